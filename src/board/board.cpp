@@ -1,0 +1,412 @@
+#include "board.h"
+#include "ui_board.h"
+
+#include "Unit2.h"
+#include "cards.h"
+#include "cdt.h"
+#include "errorbox.h"
+#include "fonts.h"
+#include "pomoc.h"
+#include "scoretable.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPainter>
+#include <QValidator>
+
+namespace {
+
+const QColor BoardGreen(0, 128, 0);
+
+// The name box takes no line breaks or NULs: they would split or end a line of
+// the results file. Pasted ones become spaces.
+class NameValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        for (QChar &c : input) {
+            if (c == u'\r' || c == u'\n' || c == QChar(0) || c == QChar::LineSeparator ||
+                c == QChar::ParagraphSeparator)
+                c = u' ';
+        }
+        return Acceptable;
+    }
+};
+
+} // namespace
+
+// The cards scattered over the board while the win message is open. They lie
+// over the columns and under the bottom panel, and stay until a new game.
+class ScatterLayer : public QWidget
+{
+public:
+    explicit ScatterLayer(QWidget *parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    void addCard(int card, int x, int y)
+    {
+        if (m_image.isNull()) {
+            const qreal ratio = devicePixelRatioF();
+            m_image = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            m_image.setDevicePixelRatio(ratio);
+            m_image.fill(Qt::transparent);
+        }
+        QPainter p(&m_image);
+        cdtDraw(&p, x, y, card, cdtFaceUp, 0);
+        update(QRect(x, y, 71, 96));
+    }
+
+    void clear()
+    {
+        if (m_image.isNull())
+            return;
+        m_image = QImage();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (m_image.isNull())
+            return;
+        QPainter p(this);
+        p.drawImage(event->rect(), m_image, QRectF(event->rect().topLeft() * m_image.devicePixelRatio(),
+                                                   event->rect().size() * m_image.devicePixelRatio()));
+    }
+
+private:
+    QImage m_image;
+};
+
+TForm1::TForm1(BoardSeams seams, QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), m_seams(std::move(seams)), m_game(this)
+{
+    if (!m_seams.clock)
+        m_seams.clock = [] { return QTime::currentTime(); };
+    if (!m_seams.scoreFile)
+        m_seams.scoreFile = DefaultScoreFile;
+
+    ui->setupUi(this);
+    // A small caption with a close box only, but still the application's
+    // main window: it shows in the task bar and closing it ends the program.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(563, 444);
+    move(522, 331);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    UsePixelFonts(this);
+    ui->Panel1->setPalette(QApplication::palette(ui->Panel1));
+    ui->Edit1->setMaxLength(MaxNameLength);
+    ui->Edit1->setValidator(new NameValidator(ui->Edit1));
+
+    m_scatter = new ScatterLayer(this);
+    m_scatter->setGeometry(rect());
+    ui->Panel1->raise();
+
+    connect(ui->PaintBox1, &PaintBox::paint, this, &TForm1::PaintBox1Paint);
+    connect(ui->PaintBox2, &PaintBox::paint, this, &TForm1::PaintBox2Paint);
+    connect(ui->PaintBox3, &PaintBox::paint, this, &TForm1::PaintBox3Paint);
+    connect(ui->PaintBox4, &PaintBox::paint, this, &TForm1::PaintBox4Paint);
+    connect(ui->PaintBox5, &PaintBox::paint, this, &TForm1::PaintBox5Paint);
+    connect(ui->PaintBox1, &PaintBox::mouseDown, this, &TForm1::PaintBox1MouseDown);
+    connect(ui->PaintBox2, &PaintBox::mouseDown, this, &TForm1::PaintBox2MouseDown);
+    connect(ui->PaintBox3, &PaintBox::mouseDown, this, &TForm1::PaintBox3MouseDown);
+    connect(ui->PaintBox4, &PaintBox::mouseDown, this, &TForm1::PaintBox4MouseDown);
+    connect(ui->PaintBox5, &PaintBox::clicked, this, &TForm1::PaintBox5Click);
+    connect(ui->btnNowa, &QPushButton::clicked, this, &TForm1::btnNowaClick);
+    connect(ui->btnWynik, &QPushButton::clicked, this, &TForm1::btnWynikClick);
+    connect(ui->btnPomoc, &QPushButton::clicked, this, &TForm1::btnPomocClick);
+    connect(ui->btnKoniec, &QPushButton::clicked, this, &TForm1::btnKoniecClick);
+
+    FormCreate();
+    Form2 = new TForm2(this);
+}
+
+TForm1::~TForm1() = default;
+
+bool TForm1::timerRunning(int identifier) const
+{
+    return (identifier == 1 ? m_timer1 : identifier == 2 ? m_timer2 : 0) != 0;
+}
+
+void TForm1::FormCreate()
+{
+    setWindowTitle(QString::fromLatin1(ApplicationTitle));
+    if (m_seams.seed)
+        SeedRandom(*m_seams.seed);
+    else
+        SeedRandomFromClock();
+    cdtInit(&CardWidth, &CardHeight);
+    m_game.NewGame();
+    m_timer1 = startTimer(1000);
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_shown && !event->spontaneous()) {
+        m_shown = true;
+        ui->btnKoniec->setFocus();
+        FormShow();
+    }
+}
+
+void TForm1::FormShow()
+{
+    ScoreFile = m_seams.scoreFile();
+    if (QFileInfo::exists(ScoreFile) && !Form2->LoadScores(ScoreFile))
+        return;
+    SetDefaultPlayer();
+    ui->btnWynik->setEnabled(true);
+    ui->Edit1->setEnabled(false);
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    if (FormClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TForm1::FormClose()
+{
+    if (!saveScores())
+        return false; // the window stays open; the next close tries again
+    cdtTerm();
+    killTimer(m_timer1);
+    m_timer1 = 0;
+    return true;
+}
+
+bool TForm1::saveScores()
+{
+    return Form2->SaveScores(ScoreFile, ui->lblWynik->text(), ui->Edit1->text());
+}
+
+void TForm1::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.fillRect(event->rect(), BoardGreen);
+    FormPaint(painter);
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+void TForm1::FormResize()
+{
+    if (m_scatter)
+        m_scatter->setGeometry(rect());
+    update();
+}
+
+QRect TForm1::discardRow() const
+{
+    return QRect(0, height() - (CardHeight + 44), width(), CardHeight);
+}
+
+void TForm1::FormPaint(QPainter &painter)
+{
+    const int y = discardRow().top();
+    const Game::Pile &discards = m_game.Discards;
+    if (discards.empty())
+        cdtDraw(&painter, 0, y, cdtEmptyDiscards, cdtBack, cdtGreen);
+    for (std::size_t i = 0; i < discards.size(); ++i) {
+        const int x = 16 * static_cast<int>(i);
+        if (x >= width())
+            break; // beyond the window's edge
+        cdtDraw(&painter, x, y, discards[i], cdtFaceUp, 0);
+    }
+}
+
+PaintBox *TForm1::columnArea(int k) const
+{
+    PaintBox *const areas[] = {ui->PaintBox1, ui->PaintBox2, ui->PaintBox3, ui->PaintBox4};
+    return areas[qBound(1, k, 4) - 1];
+}
+
+void TForm1::paintColumn(int k, QPainter &p)
+{
+    const Game::Pile &column = m_game.column(k);
+    if (column.empty())
+        cdtDraw(&p, 0, 0, cdtRing, cdtBack, cdtGreen);
+    for (std::size_t i = 0; i < column.size(); ++i)
+        cdtDraw(&p, 0, 32 * static_cast<int>(i), column[i], cdtFaceUp, 0);
+}
+
+void TForm1::PaintBox5Paint(QPainter &p)
+{
+    const int n = static_cast<int>(m_game.Stock.size());
+    if (n == 0)
+        cdtDraw(&p, 0, 0, cdtCross, cdtBack, cdtGreen);
+    for (int j = 0; j < n; ++j)
+        cdtDraw(&p, j, j, StockBack, cdtBack, cdtGreen);
+    if (n > 0 && m_stockFrame >= 0)
+        cdtAnimate(&p, StockBack, n, n, m_stockFrame);
+}
+
+void TForm1::columnMouseDown(int k, Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton:
+        m_game.PressColumn(k, MouseButton::Left);
+        break;
+    case Qt::RightButton:
+        m_game.PressColumn(k, MouseButton::Right);
+        break;
+    case Qt::MiddleButton:
+        m_game.PressColumn(k, MouseButton::Middle);
+        break;
+    default:
+        break;
+    }
+}
+
+void TForm1::PaintBox5Click()
+{
+    m_game.Deal();
+}
+
+// The rules' redraw points become update requests of the areas concerned;
+// an area changes size when its pile does, which erases what it no longer covers.
+
+void TForm1::repaintWindow()
+{
+    m_scatter->clear();
+    update();
+}
+
+void TForm1::drawDiscardRow()
+{
+    const auto n = static_cast<int>(m_game.Discards.size());
+    QRect r = discardRow();
+    if (n > 0)
+        r = QRect(16 * (n - 1), r.top(), CardWidth, CardHeight);
+    update(r);
+}
+
+void TForm1::layoutBoard()
+{
+    PaintBox *const areas[] = {ui->PaintBox1, ui->PaintBox2, ui->PaintBox3, ui->PaintBox4,
+                               ui->PaintBox5};
+    for (PaintBox *area : areas)
+        area->resize(CardWidth, CardHeight);
+    ui->PaintBox5->move(4 * CardWidth, 0);
+    ui->PaintBox2->move(CardWidth, 0);
+    ui->PaintBox3->move(2 * CardWidth, 0);
+    ui->PaintBox4->move(3 * CardWidth, 0);
+}
+
+void TForm1::drawColumn(int k)
+{
+    const auto n = static_cast<int>(m_game.column(k).size());
+    PaintBox *area = columnArea(k);
+    area->resize(area->width(), n > 0 ? n * CardHeight + 32 : CardHeight);
+    area->update();
+}
+
+void TForm1::drawStock()
+{
+    const auto n = static_cast<int>(m_game.Stock.size());
+    m_stockFrame = -1;
+    ui->PaintBox5->resize(n + CardWidth, n + CardHeight);
+    ui->PaintBox5->update();
+}
+
+void TForm1::stockDealt()
+{
+    // The emptied stock shows its "X" and gives the results back at once.
+    ui->btnWynik->setEnabled(m_game.Stock.empty());
+}
+
+void TForm1::gameWon()
+{
+    m_timer2 = startTimer(100);
+    QMessageBox box(QMessageBox::NoIcon, windowTitle(),
+                    QStringLiteral("Gratulacje! Wygrana z kompletem punktów!"), QMessageBox::Ok,
+                    this);
+    box.exec();
+    killTimer(m_timer2);
+    m_timer2 = 0;
+}
+
+void TForm1::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_timer1)
+        WMTimer(1);
+    else if (event->timerId() == m_timer2)
+        WMTimer(2);
+    else
+        QWidget::timerEvent(event);
+}
+
+void TForm1::WMTimer(int identifier)
+{
+    if (identifier == 1) {
+        ui->lblWynik->setText(QString::number(m_game.Score));
+        const auto n = static_cast<int>(m_game.Stock.size());
+        if (n > 0) {
+            if (cdtAnimate(nullptr, StockBack, n, n, AnimFrame)) {
+                m_stockFrame = AnimFrame;
+                ++AnimFrame;
+                ui->PaintBox5->update(QRect(n, n, CardWidth, CardHeight));
+            } else {
+                AnimFrame = 0;
+            }
+        }
+    } else if (identifier == 2) {
+        const int card = Random(52);
+        const int y = Random(qMax(1, frameGeometry().height()));
+        const int x = Random(qMax(1, frameGeometry().width()));
+        m_scatter->addCard(card, x, y);
+    }
+}
+
+void TForm1::SetDefaultPlayer()
+{
+    const QTime now = m_seams.clock();
+    ui->Edit1->setText(QStringLiteral("Vav") + QString::number(now.minute()));
+}
+
+void TForm1::btnNowaClick()
+{
+    if (ui->Edit1->text().isEmpty()) {
+        QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(ApplicationTitle),
+                        QStringLiteral("Brakuje mi nazwiska gracza. Uzupełnij proszę!"),
+                        QMessageBox::Ok);
+        box.exec();
+        return;
+    }
+    if (!saveScores())
+        return;
+    SetDefaultPlayer();
+    ui->Edit1->setEnabled(true);
+    ui->btnWynik->setEnabled(true);
+    m_game.NewGame();
+}
+
+void TForm1::btnWynikClick()
+{
+    if (saveScores())
+        Form2->ShowOver(this);
+}
+
+void TForm1::btnPomocClick()
+{
+    TFPomoc help(this);
+    help.exec();
+}
+
+void TForm1::btnKoniecClick()
+{
+    close();
+}

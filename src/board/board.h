@@ -1,0 +1,104 @@
+#pragma once
+
+// The main window: the board of one game, its bottom panel, and the life of
+// the program from the first deal to the last save.
+
+#include "game.h"
+
+#include <QTime>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Ui {
+class TForm1;
+}
+class PaintBox;
+class ScatterLayer;
+class TForm2;
+
+// What the main window takes from its surroundings; tests replace them.
+struct BoardSeams {
+    std::optional<std::uint32_t> seed;     // default: the time of day
+    std::function<QTime()> clock;          // default: the local time
+    std::function<QString()> scoreFile;    // default: DefaultScoreFile()
+};
+
+class TForm1 : public QWidget, private GameView
+{
+    Q_OBJECT
+
+public:
+    explicit TForm1(BoardSeams seams = {}, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    Game &game() { return m_game; }
+    TForm2 *resultsWindow() const { return Form2; }
+    // True while the window timer with this identifier (1 or 2) runs.
+    bool timerRunning(int identifier) const;
+
+    int CardWidth = 0;
+    int CardHeight = 0;
+    QString ScoreFile;
+    int AnimFrame = 0;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    bool FormClose();
+    void FormPaint(QPainter &painter);
+    void FormResize();
+
+    void PaintBox1Paint(QPainter &p) { paintColumn(1, p); }
+    void PaintBox2Paint(QPainter &p) { paintColumn(2, p); }
+    void PaintBox3Paint(QPainter &p) { paintColumn(3, p); }
+    void PaintBox4Paint(QPainter &p) { paintColumn(4, p); }
+    void PaintBox5Paint(QPainter &p);
+    void PaintBox1MouseDown(Qt::MouseButton b) { columnMouseDown(1, b); }
+    void PaintBox2MouseDown(Qt::MouseButton b) { columnMouseDown(2, b); }
+    void PaintBox3MouseDown(Qt::MouseButton b) { columnMouseDown(3, b); }
+    void PaintBox4MouseDown(Qt::MouseButton b) { columnMouseDown(4, b); }
+    void PaintBox5Click();
+
+    void btnNowaClick();
+    void btnWynikClick();
+    void btnPomocClick();
+    void btnKoniecClick();
+    void WMTimer(int identifier);
+    void SetDefaultPlayer();
+
+    void paintColumn(int k, QPainter &p);
+    void columnMouseDown(int k, Qt::MouseButton button);
+    PaintBox *columnArea(int k) const;
+    QRect discardRow() const;
+    bool saveScores();
+
+    // GameView
+    void repaintWindow() override;
+    void drawDiscardRow() override;
+    void layoutBoard() override;
+    void drawColumn(int k) override;
+    void drawStock() override;
+    void stockDealt() override;
+    void gameWon() override;
+
+    std::unique_ptr<Ui::TForm1> ui;
+    BoardSeams m_seams;
+    Game m_game;
+    TForm2 *Form2 = nullptr;
+    ScatterLayer *m_scatter = nullptr;
+    int m_timer1 = 0; // Qt's ids of window timers 1 and 2, 0 when stopped
+    int m_timer2 = 0;
+    int m_stockFrame = -1; // animation frame shown on top of the stock, -1 for none
+    bool m_shown = false;
+};

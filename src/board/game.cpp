@@ -1,0 +1,138 @@
+#include "game.h"
+
+#include "cards.h"
+
+namespace {
+struct SuitValue {
+    std::size_t suit;
+    int value; // ace = 14
+};
+
+SuitValue splitTop(int code)
+{
+    const std::uint16_t split = SplitCard(code);
+    const int rank = split >> 8;
+    return {static_cast<std::size_t>(split & 0xFF), rank == 0 ? 14 : rank};
+}
+} // namespace
+
+Game::Pile &Game::column(int k)
+{
+    switch (k) {
+    case 1:
+        return Column1;
+    case 2:
+        return Column2;
+    case 3:
+        return Column3;
+    default:
+        return Column4;
+    }
+}
+
+const Game::Pile &Game::column(int k) const
+{
+    return const_cast<Game *>(this)->column(k);
+}
+
+void Game::NewGame()
+{
+    CardUsed.fill(0);
+
+    Stock.clear();
+    Column1.clear();
+    m_view->repaintWindow();
+    Discards.clear();
+    m_view->repaintWindow();
+    m_view->drawDiscardRow();
+    Score = 0;
+    Column2.clear();
+    Column3.clear();
+    Column4.clear();
+
+    for (int k = 1; k <= 4; ++k)
+        column(k).push_back(DealCard());
+    for (int i = 0; i < 48; ++i)
+        Stock.push_back(DealCard());
+
+    m_view->layoutBoard();
+    m_view->drawStock();
+    for (int k = 4; k >= 1; --k)
+        m_view->drawColumn(k);
+
+    UpdateSuitMax();
+}
+
+void Game::UpdateSuitMax()
+{
+    SuitMax.fill(0);
+    for (int k = 1; k <= 4; ++k) {
+        const Pile &c = column(k);
+        if (c.empty())
+            continue;
+        const auto [suit, value] = splitTop(c.back());
+        if (value > SuitMax[suit])
+            SuitMax[suit] = value;
+    }
+}
+
+void Game::PressColumn(int k, MouseButton button)
+{
+    Pile &c = column(k);
+    if (c.empty())
+        return;
+    const auto [suit, value] = splitTop(c.back());
+    UpdateSuitMax();
+
+    switch (button) {
+    case MouseButton::Left:
+        // A card always counts in its own suit's maximum, so a value below the
+        // maximum means a higher card of the suit shows in another column.
+        if (value != SuitMax[suit]) {
+            c.pop_back();
+            ++Score;
+            Discards.push_back(MakeCard(value, static_cast<int>(suit)));
+            m_view->drawDiscardRow();
+            if (Score == 48)
+                m_view->gameWon();
+        }
+        break;
+    case MouseButton::Right:
+        MoveToEmptyColumn(k, c);
+        break;
+    case MouseButton::Middle:
+        UpdateSuitMax();
+        break;
+    }
+    drawColumns();
+}
+
+void Game::MoveToEmptyColumn(int k, Pile &from)
+{
+    for (int target = 1; target <= 4; ++target) {
+        if (target == k || !column(target).empty())
+            continue;
+        column(target).push_back(from.back());
+        from.pop_back();
+        return;
+    }
+}
+
+void Game::Deal()
+{
+    if (Stock.empty())
+        return;
+    for (int k = 1; k <= 4; ++k)
+        column(k).push_back(Stock[static_cast<std::size_t>(k - 1)]);
+    Stock.erase(Stock.begin(), Stock.begin() + 4);
+
+    drawColumns();
+    m_view->drawStock();
+    m_view->stockDealt();
+}
+
+void Game::drawColumns()
+{
+    for (int k = 1; k <= 4; ++k)
+        m_view->drawColumn(k);
+}

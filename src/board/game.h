@@ -1,0 +1,61 @@
+#pragma once
+
+// The state of one game and what the player can do to it. Knows nothing of
+// windows: the board listens through GameView and turns each redraw point
+// into a repaint of the area concerned.
+
+#include <array>
+#include <vector>
+
+// The redraw points of the rules, in the order the rules reach them.
+class GameView
+{
+public:
+    virtual ~GameView() = default;
+    virtual void repaintWindow() {}   // the whole board is to be shown afresh
+    virtual void drawDiscardRow() {}  // Discards changed
+    virtual void layoutBoard() {}     // a new game was dealt: place the areas
+    virtual void drawColumn(int /*k*/) {} // column k (1..4) is to be shown as it is now
+    virtual void drawStock() {}       // Stock changed
+    virtual void stockDealt() {}      // four cards came off the stock
+    virtual void gameWon() {}         // the 48th card was thrown out
+};
+
+enum class MouseButton { Left, Right, Middle };
+
+class Game
+{
+public:
+    using Pile = std::vector<int>;
+
+    explicit Game(GameView *view = nullptr) : m_view(view ? view : &m_silent) {}
+
+    void setView(GameView *view) { m_view = view ? view : &m_silent; }
+
+    // Face down; deals take Stock[0..3].
+    Pile Stock;
+    // Index 0 is the bottom card, the last entry the playable top card.
+    Pile Column1, Column2, Column3, Column4;
+    Pile Discards;
+    int Score = 0;
+    // Highest value among the column tops per suit, 0 for a suit not on top.
+    std::array<int, 4> SuitMax{};
+
+    Pile &column(int k);
+    const Pile &column(int k) const;
+
+    void NewGame();
+    void UpdateSuitMax();
+    // Any button pressed anywhere on column k (1..4).
+    void PressColumn(int k, MouseButton button);
+    // Moves column k's top card to the first other empty column, if any.
+    void MoveToEmptyColumn(int k, Pile &column);
+    // Click on the stock: one card onto each column.
+    void Deal();
+
+private:
+    void drawColumns();
+
+    GameView m_silent;
+    GameView *m_view;
+};

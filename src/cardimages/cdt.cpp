@@ -1,0 +1,257 @@
+#include "cdt.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QStandardPaths>
+#include <QSvgRenderer>
+
+#include <memory>
+
+namespace {
+
+constexpr int CardW = 71;
+constexpr int CardH = 96;
+constexpr int StockFrames = 6; // a glint crosses the back in frames 0..4; frame 5 is plain
+const char DeckName[] = "carddecks/svg-standard/standard.svgz";
+
+struct Library {
+    QString deckFile;
+    std::unique_ptr<QSvgRenderer> svg;
+    QHash<quint64, QPixmap> cache;
+    QString error;
+    int renders = 0;
+};
+
+Library &lib()
+{
+    static Library l;
+    return l;
+}
+
+QString defaultDeckFile()
+{
+    const QString found = QStandardPaths::locate(QStandardPaths::GenericDataLocation, DeckName);
+    if (!found.isEmpty())
+        return found;
+    // A portable copy may carry the deck beside the program.
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(DeckName);
+    if (QFileInfo::exists(beside))
+        return beside;
+    // Name the place a Linux system keeps it, so the player knows what to install.
+    const QStringList dirs = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    return QDir(dirs.isEmpty() ? QStringLiteral("/usr/share") : dirs.last()).filePath(DeckName);
+}
+
+QString faceElement(int code)
+{
+    static const char *const suits[] = {"club", "diamond", "heart", "spade"};
+    static const char *const courts[] = {"jack", "queen", "king"};
+    const int rank = code / 4;
+    const char *suit = suits[code % 4];
+    if (rank >= 10)
+        return QStringLiteral("%1_%2").arg(QLatin1String(courts[rank - 10]), QLatin1String(suit));
+    return QStringLiteral("%1_%2").arg(rank + 1).arg(QLatin1String(suit));
+}
+
+QColor fromColorRef(unsigned ref)
+{
+    return QColor(ref & 0xFF, (ref >> 8) & 0xFF, (ref >> 16) & 0xFF);
+}
+
+QPainterPath cardShape(qreal inset = 0.5)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(inset, inset, CardW - 2 * inset, CardH - 2 * inset), 4, 4);
+    return path;
+}
+
+// A white card with a coloured panel and a lattice of fine lines.
+void paintPatternBack(QPainter &p, QColor panel, QColor line)
+{
+    // A grey edge: on the stock the cards below show one pixel of it each.
+    p.setPen(QPen(QColor(96, 96, 96), 1));
+    p.setBrush(Qt::white);
+    p.drawPath(cardShape());
+    const QRectF inner(4.5, 4.5, CardW - 9, CardH - 9);
+    p.setPen(Qt::NoPen);
+    p.setBrush(panel);
+    p.drawRoundedRect(inner, 2, 2);
+    p.save();
+    p.setClipRect(inner.adjusted(1, 1, -1, -1));
+    p.setPen(QPen(line, 0.8));
+    for (int d = -CardH; d < CardW + CardH; d += 6) {
+        p.drawLine(QPointF(d, 0), QPointF(d + CardH, CardH));
+        p.drawLine(QPointF(d, CardH), QPointF(d + CardH, 0));
+    }
+    p.restore();
+    p.setPen(QPen(line, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(inner.adjusted(2, 2, -2, -2), 2, 2);
+}
+
+void paintStockBack(QPainter &p, int frame)
+{
+    paintPatternBack(p, QColor(28, 70, 150), QColor(120, 160, 230));
+    if (frame < 0 || frame >= StockFrames - 1)
+        return;
+    // A soft band of light sweeping from the top-left corner to the bottom-right.
+    const qreal t = (frame + 1.0) / StockFrames;
+    const qreal cx = t * (CardW + CardH) - CardH / 2.0;
+    QLinearGradient glint(QPointF(cx - 14, 0), QPointF(cx + 14, 0));
+    glint.setColorAt(0, QColor(255, 255, 255, 0));
+    glint.setColorAt(0.5, QColor(255, 255, 255, 150));
+    glint.setColorAt(1, QColor(255, 255, 255, 0));
+    p.save();
+    p.setClipPath(cardShape(4.5));
+    p.translate(CardW / 2.0, CardH / 2.0);
+    p.shear(-0.6, 0);
+    p.translate(-CardW / 2.0, -CardH / 2.0);
+    p.fillRect(QRectF(-CardW, 0, 3 * CardW, CardH), glint);
+    p.restore();
+}
+
+// An outline on the board with a sign in it: the place of a pile with no cards.
+void paintMarker(QPainter &p, int card, QColor background)
+{
+    const QColor ink(170, 225, 170);
+    p.setPen(QPen(ink, 2));
+    p.setBrush(background);
+    p.drawPath(cardShape(1.5));
+    p.setPen(QPen(ink, 6, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    const QPointF c(CardW / 2.0, CardH / 2.0);
+    if (card == cdtCross) {
+        p.drawLine(c + QPointF(-18, -18), c + QPointF(18, 18));
+        p.drawLine(c + QPointF(-18, 18), c + QPointF(18, -18));
+    } else {
+        p.drawEllipse(c, 20, 20);
+    }
+}
+
+bool knownImage(int card, int mode)
+{
+    if (mode == cdtFaceUp)
+        return card >= 0 && card < 52;
+    return mode == cdtBack &&
+           (card == cdtEmptyDiscards || card == StockBack || card == cdtCross || card == cdtRing);
+}
+
+// The image for (card, mode, frame) at the painter's pixel ratio, rendered once.
+const QPixmap *image(QPainter *dc, int card, int mode, unsigned background, int frame)
+{
+    Library &l = lib();
+    if (!l.svg || !knownImage(card, mode))
+        return nullptr;
+    const qreal ratio = dc->device() ? dc->device()->devicePixelRatioF() : 1.0;
+    const QSize px(qRound(CardW * ratio), qRound(CardH * ratio));
+    const quint64 key = (quint64(mode * 128 + card) << 48) | (quint64(frame + 1) << 40) |
+                        (quint64(background & 0xFFFFFF) << 24) | (quint64(px.width()) << 12) |
+                        quint64(px.height());
+    auto it = l.cache.constFind(key);
+    if (it != l.cache.constEnd())
+        return &*it;
+
+    QImage img(px, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (mode == cdtFaceUp) {
+            l.svg->render(&p, faceElement(card), QRectF(QPointF(0, 0), px));
+        } else {
+            p.scale(px.width() / qreal(CardW), px.height() / qreal(CardH));
+            if (card == StockBack)
+                paintStockBack(p, frame);
+            else if (card == cdtEmptyDiscards)
+                paintPatternBack(p, QColor(150, 30, 40), QColor(230, 150, 150));
+            else
+                paintMarker(p, card, fromColorRef(background));
+        }
+    }
+    QPixmap pm = QPixmap::fromImage(std::move(img));
+    pm.setDevicePixelRatio(ratio);
+    ++l.renders;
+    return &*l.cache.insert(key, pm);
+}
+
+} // namespace
+
+bool cdtInit(int *width, int *height)
+{
+    Library &l = lib();
+    if (!l.svg) {
+        if (l.deckFile.isEmpty())
+            l.deckFile = defaultDeckFile();
+        auto svg = std::make_unique<QSvgRenderer>(l.deckFile);
+        if (!svg->isValid() || !svg->elementExists(QStringLiteral("king_spade"))) {
+            l.error = QCoreApplication::translate(
+                          "cdt", "Nie można wczytać obrazów kart z pliku %1.\n"
+                                 "Zainstaluj pakiet kdegames-card-data-kf5.")
+                          .arg(QDir::toNativeSeparators(l.deckFile));
+            return false;
+        }
+        l.svg = std::move(svg);
+        l.error.clear();
+        l.renders = 0;
+    }
+    *width = CardW;
+    *height = CardH;
+    return true;
+}
+
+bool cdtDraw(QPainter *dc, int x, int y, int card, int mode, unsigned background)
+{
+    const QPixmap *pm = image(dc, card, mode, background, -1);
+    if (!pm)
+        return false;
+    dc->drawPixmap(QPointF(x, y), *pm);
+    return true;
+}
+
+int cdtAnimate(QPainter *dc, int back, int x, int y, int frame)
+{
+    if (back != StockBack || frame < 0 || frame >= StockFrames)
+        return 0;
+    if (dc) {
+        const QPixmap *pm = image(dc, back, cdtBack, cdtGreen, frame);
+        if (!pm)
+            return 0;
+        dc->drawPixmap(QPointF(x, y), *pm);
+    }
+    return 1;
+}
+
+void cdtTerm()
+{
+    Library &l = lib();
+    l.cache.clear();
+    l.svg.reset();
+}
+
+QString cdtDeckFile()
+{
+    Library &l = lib();
+    return l.deckFile.isEmpty() ? defaultDeckFile() : l.deckFile;
+}
+
+void cdtSetDeckFile(const QString &path)
+{
+    cdtTerm();
+    lib().deckFile = path;
+}
+
+QString cdtError()
+{
+    return lib().error;
+}
+
+int cdtRenderCount()
+{
+    return lib().renders;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+// Card codes, dealing from one pack, and the program's random generator.
+//
+// A card code is rank index * 4 + suit index: rank 0 is the ace, 1 the two ...
+// 12 the king; suits are clubs, diamonds, hearts, spades. The code is also the
+// face number of the card-image library.
+
+#include <array>
+#include <cstdint>
+
+// One flag per card code: nonzero once the card has been dealt from the pack.
+extern std::array<std::uint8_t, 52> CardUsed;
+
+// value * 4 + suit, each operand taken as its low 8 bits.
+int MakeCard(int value, int suit);
+
+// Low byte: suit index; high byte: rank index (0 for the ace). Codes outside
+// 0..51 give 0.
+std::uint16_t SplitCard(int code);
+
+// lo <= v <= hi.
+bool Between(int v, int lo, int hi);
+
+// True when every card of the pack has been dealt.
+bool DeckExhausted();
+
+// A card not dealt since CardUsed was last cleared; starts a fresh pack when
+// the current one is used up.
+int DealCard();
+
+// The generator behind DealCard and every other random choice of the game.
+// The program seeds it once from the time of day; tests seed it themselves.
+void SeedRandom(std::uint32_t seed);
+void SeedRandomFromClock();
+
+// A uniform integer in 0 .. m - 1 (m >= 1), free of modulo bias.
+int Random(int m);

@@ -1,0 +1,10 @@
+#include "errorbox.h"
+
+#include <QMessageBox>
+
+void ShowErrorBox(QWidget *parent, const QString &message)
+{
+    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(ApplicationTitle), message + u'.',
+                    QMessageBox::Ok, parent);
+    box.exec();
+}

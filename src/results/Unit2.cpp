@@ -1,0 +1,91 @@
+#include "Unit2.h"
+#include "ui_Unit2.h"
+
+#include "errorbox.h"
+#include "fonts.h"
+#include "scoretable.h"
+
+#include <QCollator>
+
+TForm2::TForm2(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm2>())
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    UsePixelFonts(this);
+    ui->btnClose->setFocus();
+    connect(ui->btnClose, &QPushButton::clicked, this, &TForm2::btnCloseClick);
+}
+
+TForm2::~TForm2() = default;
+
+QStringList TForm2::items() const
+{
+    QStringList lines;
+    for (int i = 0; i < ui->LBox1->count(); ++i)
+        lines.append(ui->LBox1->item(i)->text());
+    return lines;
+}
+
+void TForm2::setItems(const QStringList &lines)
+{
+    ui->LBox1->clear();
+    for (const QString &line : lines) {
+        auto *item = new QListWidgetItem(line, ui->LBox1);
+        item->setSizeHint(QSize(0, 20));
+    }
+}
+
+bool TForm2::LoadScores(const QString &file)
+{
+    QStringList lines;
+    QString error;
+    if (!LoadScoreFile(file, &lines, &error)) {
+        m_unread = true;
+        ShowErrorBox(parentWidget(), error);
+        return false;
+    }
+    m_unread = false;
+    setItems(items() + lines);
+    return true;
+}
+
+bool TForm2::SaveScores(const QString &file, const QString &scoreText, const QString &nameBoxText)
+{
+    if (m_unread) {
+        // Never write over lines we have not seen.
+        QStringList lines;
+        QString error;
+        if (!LoadScoreFile(file, &lines, &error)) {
+            ShowErrorBox(parentWidget(), error);
+            return false;
+        }
+        m_unread = false;
+        setItems(items() + lines);
+    }
+    const ResultEntry entry = MakeResultEntry(scoreText, RecordedName(nameBoxText));
+    setItems(MergeResult(items(), entry, ResultCollator()));
+
+    QString error;
+    if (!WriteScoreFile(file, items(), &error)) {
+        ShowErrorBox(parentWidget(), error);
+        return false;
+    }
+    return true;
+}
+
+void TForm2::ShowOver(QWidget *mainWindow)
+{
+    if (!m_placed && mainWindow) {
+        QRect r = frameGeometry();
+        r.moveCenter(mainWindow->frameGeometry().center());
+        move(qMax(0, r.left()), qMax(0, r.top()));
+        m_placed = true;
+    }
+    show();
+}
+
+void TForm2::btnCloseClick()
+{
+    hide();
+}

@@ -1,0 +1,200 @@
+#include "scoretable.h"
+
+#include <QCollator>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringDecoder>
+
+#include <algorithm>
+
+namespace {
+
+// Windows-1250 bytes 0x80..0xFF; the five bytes it leaves undefined keep their
+// own value, as Windows maps them.
+const char16_t Cp1250High[128] = {
+    0x20AC, 0x0081, 0x201A, 0x0083, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x0088, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x0098, 0x2122, 0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A,
+    0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6, 0x00A7,
+    0x00A8, 0x00A9, 0x015E, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x017B,
+    0x00B0, 0x00B1, 0x02DB, 0x0142, 0x00B4, 0x00B5, 0x00B6, 0x00B7,
+    0x00B8, 0x0105, 0x015F, 0x00BB, 0x013D, 0x02DD, 0x013E, 0x017C,
+    0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7,
+    0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E,
+    0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7,
+    0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF,
+    0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7,
+    0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F,
+    0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7,
+    0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,
+};
+
+QString decodeCp1250(QByteArrayView bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        *out++ = b < 0x80 ? QChar(b) : QChar(Cp1250High[b - 0x80]);
+    }
+    return text;
+}
+
+QString decode(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    return utf8.hasError() ? decodeCp1250(bytes) : text;
+}
+
+QString nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+} // namespace
+
+QString PadLeft(QString text, int length, QChar fill)
+{
+    while (text.size() < length)
+        text.prepend(fill);
+    return text;
+}
+
+ResultEntry MakeResultEntry(const QString &scoreText, const QString &name)
+{
+    return PadLeft(scoreText, 3, u'0') + QStringLiteral(" = ") + name;
+}
+
+QString RecordedName(const QString &nameBoxText)
+{
+    return nameBoxText.isEmpty() ? QStringLiteral("Dezo") : nameBoxText;
+}
+
+QStringList MergeResult(const QStringList &table, const ResultEntry &entry,
+                        const QCollator &collator)
+{
+    QStringList sorted;
+    auto add = [&](const QString &line) {
+        auto at = std::lower_bound(sorted.begin(), sorted.end(), line,
+                                   [&](const QString &a, const QString &b) {
+                                       return collator.compare(a, b) < 0;
+                                   });
+        if (at == sorted.end() || collator.compare(*at, line) != 0)
+            sorted.insert(at, line);
+    };
+    for (const QString &line : table)
+        add(line);
+    add(entry);
+
+    // Highest first; past ten lines exactly one, the lowest, is left out.
+    QStringList merged;
+    const qsizetype last = sorted.size() > 10 ? 1 : 0;
+    for (qsizetype i = sorted.size() - 1; i >= last; --i)
+        merged.append(sorted.at(i));
+    return merged;
+}
+
+QCollator ResultCollator()
+{
+    QCollator collator(QLocale::system());
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+QStringList ReadScoreLines(const QByteArray &bytes)
+{
+    const qsizetype nul = bytes.indexOf('\0');
+    const QString text = decode(QByteArrayView(bytes).first(nul < 0 ? bytes.size() : nul));
+
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append(text.sliced(start, i - start));
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.sliced(start));
+    return lines;
+}
+
+QByteArray ScoreFileBytes(const QStringList &lines)
+{
+    QByteArray bytes;
+    for (const QString &line : lines) {
+        bytes += line.toUtf8();
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+bool LoadScoreFile(const QString &path, QStringList *lines, QString *error)
+{
+    lines->clear();
+    if (!QFileInfo::exists(path))
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Cannot open file %1").arg(nativePath(path));
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("Cannot open file %1").arg(nativePath(path));
+        return false;
+    }
+    *lines = ReadScoreLines(bytes);
+    return true;
+}
+
+bool WriteScoreFile(const QString &path, const QStringList &lines, QString *error)
+{
+    const QString cannotCreate = QStringLiteral("Cannot create file %1").arg(nativePath(path));
+    // A file its owner made read-only is not replaced behind their back.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isWritable()) {
+        *error = cannotCreate;
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = cannotCreate;
+        return false;
+    }
+    const QByteArray bytes = ScoreFileBytes(lines);
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.cancelWriting();
+        *error = QStringLiteral("Stream write error");
+        return false;
+    }
+    if (!file.commit()) {
+        const bool full = file.error() == QFileDevice::WriteError ||
+                          file.error() == QFileDevice::ResourceError;
+        *error = full ? QStringLiteral("Stream write error") : cannotCreate;
+        return false;
+    }
+    return true;
+}
+
+QString DefaultScoreFile()
+{
+    const QString programDir = QCoreApplication::applicationDirPath();
+    if (QFileInfo(programDir).isWritable())
+        return QDir(programDir).filePath(QStringLiteral("Tarvik.tvk"));
+    const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(dataDir);
+    return QDir(dataDir).filePath(QStringLiteral("Tarvik.tvk"));
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+// The best-results table as text: its lines, how they merge and how the
+// results file holds them. No widgets here.
+
+#include <QString>
+#include <QStringList>
+
+class QCollator;
+
+// One line of the table: "007 = Vav12".
+using ResultEntry = QString;
+
+// Puts `fill` in front of `text` until it is `length` long.
+QString PadLeft(QString text, int length, QChar fill);
+
+// The score as the label shows it, padded to three digits, " = ", the name.
+ResultEntry MakeResultEntry(const QString &scoreText, const QString &name);
+
+// The name a result is recorded under: the name box's text, or "Dezo".
+QString RecordedName(const QString &nameBoxText);
+
+// Merges `entry` into `table` (highest first): ascending order by `collator`,
+// lines equal to one already taken are dropped (the higher one stays), and
+// with more than ten lines the lowest is left out. Returns the new table.
+QStringList MergeResult(const QStringList &table, const ResultEntry &entry,
+                        const QCollator &collator);
+
+// The collation of the results table: the system locale, case ignored.
+QCollator ResultCollator();
+
+// Splits the file's bytes into lines: CR, LF and CR LF each end one line, a NUL
+// ends the text, a last line without an end counts. Valid UTF-8 is read as
+// such; anything else as Windows-1250, the code page older copies wrote.
+QStringList ReadScoreLines(const QByteArray &bytes);
+
+// UTF-8, every line ended by CR LF.
+QByteArray ScoreFileBytes(const QStringList &lines);
+
+// Reads the results file. A missing file gives an empty table. On failure
+// returns false with the message for the error box.
+bool LoadScoreFile(const QString &path, QStringList *lines, QString *error);
+
+// Replaces the results file as a whole, or leaves the old one intact and
+// returns false with the message for the error box.
+bool WriteScoreFile(const QString &path, const QStringList &lines, QString *error);
+
+// Beside the program when its folder is writable, else in the user's data folder.
+QString DefaultScoreFile();
+
+// The longest name the name box takes: an entry stays within 4095 characters.
+constexpr int MaxNameLength = 4089;
