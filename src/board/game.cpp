@@ -55,11 +55,7 @@ void Game::NewGame()
     for (int i = 0; i < 48; ++i)
         Stock.push_back(DealCard());
 
-    m_view->layoutBoard();
-    m_view->drawStock();
-    for (int k = 4; k >= 1; --k)
-        m_view->drawColumn(k);
-
+    drawBoard();
     UpdateSuitMax();
 }
 
@@ -134,5 +130,21 @@ void Game::Deal()
 void Game::drawColumns()
 {
     for (int k = 1; k <= 4; ++k)
+        m_view->drawColumn(k);
+}
+
+void Game::RedrawAll()
+{
+    m_view->repaintWindow();
+    drawBoard();
+    m_view->drawDiscardRow();
+}
+
+// Places the five areas, then shows the stock and columns 4 down to 1.
+void Game::drawBoard()
+{
+    m_view->layoutBoard();
+    m_view->drawStock();
+    for (int k = 4; k >= 1; --k)
         m_view->drawColumn(k);
 }

@@ -52,8 +52,11 @@ public:
     void MoveToEmptyColumn(int k, Pile &column);
     // Click on the stock: one card onto each column.
     void Deal();
+    // Announces every redraw point once, for piles that were set by hand.
+    void RedrawAll();
 
 private:
+    void drawBoard();
     void drawColumns();
 
     GameView m_silent;
