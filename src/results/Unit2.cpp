@@ -76,13 +76,16 @@ bool TForm2::SaveScores(const QString &file, const QString &scoreText, const QSt
 
 void TForm2::ShowOver(QWidget *mainWindow)
 {
-    if (!m_placed && mainWindow) {
-        QRect r = frameGeometry();
-        r.moveCenter(mainWindow->frameGeometry().center());
-        move(qMax(0, r.left()), qMax(0, r.top()));
-        m_placed = true;
-    }
     show();
+    if (m_placed || !mainWindow)
+        return;
+    m_placed = true;
+    // The design's 206 x 279 is the outer size; the frame is known once shown.
+    const QSize frame = frameGeometry().size() - size();
+    resize(QSize(206, 279) - frame);
+    QRect r(QPoint(0, 0), QSize(206, 279));
+    r.moveCenter(mainWindow->frameGeometry().center());
+    move(qMax(0, r.left()), qMax(0, r.top()));
 }
 
 void TForm2::btnCloseClick()

@@ -1,0 +1,428 @@
+// The best-results table: merging, the file's lines and encodings, failures
+// that must not lose a line, and the results window.
+
+#include "Unit2.h"
+#include "board.h"
+#include "modalbox.h"
+#include "scoretable.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QStringList tenLines()
+{
+    QStringList lines;
+    for (int s = 20; s > 10; --s)
+        lines << QStringLiteral("0%1 = Gracz%1").arg(s);
+    return lines;
+}
+
+// Permission bits stop nothing for root; these cases must be run through
+// run-unprivileged.sh and never pass by being skipped.
+#define REQUIRE_UNPRIVILEGED()                                                                     \
+    if (geteuid() == 0)                                                                            \
+        QFAIL("running as root: start this test through run-unprivileged.sh");
+
+// Saves through the window and returns the error box the player saw, if any.
+SeenBox saveAndSee(TForm2 &window, const QString &file, const QString &score,
+                   const QString &name, bool *ok)
+{
+    ModalCloser closer;
+    *ok = window.SaveScores(file, score, name);
+    return closer.box();
+}
+
+} // namespace
+
+class TestResults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void padLeft();
+    void merge_data();
+    void merge();
+    void readLines_data();
+    void readLines();
+    void writesUtf8WithCrLf();
+    void mergeWritesAndRereads();
+    void longLinesAreKeptWhole();
+    void readOnlyFolderKeepsOldFile();
+    void readOnlyFileIsNotReplaced();
+    void unreadableFileIsNeverOverwritten();
+    void fullDiskKeepsOldFile();
+    void defaultFileBesideProgramOrInUserData();
+    void windowAsDesigned();
+    void windowPlacedOverMainThenWhereLeft();
+    void windowClampedToScreenEdge();
+    void closeBoxAndButtonOnlyHide();
+    void resultsButtonMergesAndShows();
+    void resultsButtonAfterFailedWriteShowsNothing();
+};
+
+void TestResults::padLeft()
+{
+    QCOMPARE(PadLeft("7", 3, u'0'), QString("007"));
+    QCOMPARE(PadLeft("48", 3, u'0'), QString("048"));
+    QCOMPARE(PadLeft("1234", 3, u'0'), QString("1234"));
+    QCOMPARE(PadLeft("", 2, u'x'), QString("xx"));
+    QCOMPARE(MakeResultEntry("00", "Vav12"), QString("000 = Vav12"));
+}
+
+void TestResults::merge_data()
+{
+    QTest::addColumn<QStringList>("table");
+    QTest::addColumn<QString>("score");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("first result") << QStringList() << "7" << "Vav12" << QStringList{"007 = Vav12"};
+    QTest::newRow("empty name is Dezo, 48 is 048")
+        << QStringList{"010 = Ala"} << "48" << "" << QStringList{"048 = Dezo", "010 = Ala"};
+    QTest::newRow("a name of blanks is a name")
+        << QStringList() << "3" << "  " << QStringList{"003 =   "};
+    QTest::newRow("case-equal lines become the upper one")
+        << QStringList{"010 = vav", "010 = Vav"} << "5" << "Ola"
+        << QStringList{"010 = vav", "005 = Ola"};
+    QTest::newRow("new entry equal but for case is not added")
+        << QStringList{"010 = vav"} << "10" << "Vav" << QStringList{"010 = vav"};
+    QTest::newRow("equal scores: later name first")
+        << QStringList{"007 = Ala"} << "7" << "Zenon" << QStringList{"007 = Zenon", "007 = Ala"};
+    QTest::newRow("accents still count")
+        << QStringList{"007 = Lukasz"} << "7" << "Łukasz"
+        << QStringList{"007 = Łukasz", "007 = Lukasz"};
+    QTest::newRow("ten lines and a lower result") << tenLines() << "5" << "Ola" << tenLines();
+    QStringList withHigher = tenLines();
+    withHigher.prepend("030 = Ola");
+    withHigher.removeLast();
+    QTest::newRow("ten lines and a higher result") << tenLines() << "30" << "Ola" << withHigher;
+
+    QStringList fifteen;
+    for (int s = 25; s > 10; --s)
+        fifteen << QStringLiteral("0%1 = Gracz").arg(s);
+    QStringList fifteenAfter = fifteen;
+    fifteenAfter.removeLast(); // 16 lines minus the lowest
+    fifteenAfter.prepend("026 = Nowy");
+    QTest::newRow("hand-made file of fifteen lines") << fifteen << "26" << "Nowy" << fifteenAfter;
+}
+
+void TestResults::merge()
+{
+    QFETCH(QStringList, table);
+    QFETCH(QString, score);
+    QFETCH(QString, name);
+    QFETCH(QStringList, expected);
+    QCOMPARE(MergeResult(table, MakeResultEntry(score, RecordedName(name)), ResultCollator()),
+             expected);
+}
+
+void TestResults::readLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("CR LF") << QByteArray("010 = a\r\n005 = b\r\n") << QStringList{"010 = a", "005 = b"};
+    QTest::newRow("LF alone") << QByteArray("010 = a\n005 = b\n") << QStringList{"010 = a", "005 = b"};
+    QTest::newRow("CR alone") << QByteArray("a\rb\r") << QStringList{"a", "b"};
+    QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb") << QStringList{"a", "", "b"};
+    QTest::newRow("empty lines kept") << QByteArray("a\r\n\r\nb\r\n") << QStringList{"a", "", "b"};
+    QTest::newRow("last line without end") << QByteArray("a\r\nb") << QStringList{"a", "b"};
+    QTest::newRow("NUL ends the text") << QByteArray("a\r\nb\0c\r\nd", 10) << QStringList{"a", "b"};
+    QTest::newRow("empty file") << QByteArray() << QStringList();
+    QTest::newRow("one empty line") << QByteArray("\r\n") << QStringList{""};
+    QTest::newRow("UTF-8") << QByteArray("010 = Łukasz\r\n") << QStringList{"010 = Łukasz"};
+    QTest::newRow("UTF-8 with byte-order mark")
+        << QByteArray("\xEF\xBB\xBF" "010 = Żaneta\r\n") << QStringList{"010 = Żaneta"};
+    QTest::newRow("Windows-1250")
+        << QByteArray("012 = \xA3" "ukasz\r\n007 = Ma\xB3gosia \xB9\xEA\x9C\xBF\x9F\r\n")
+        << QStringList{"012 = Łukasz", "007 = Małgosia ąęśżź"};
+}
+
+void TestResults::readLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    QCOMPARE(ReadScoreLines(bytes), lines);
+}
+
+void TestResults::writesUtf8WithCrLf()
+{
+    QCOMPARE(ScoreFileBytes({"010 = Łukasz", "", "005 = b"}),
+             QByteArray("010 = \xC5\x81ukasz\r\n\r\n005 = b\r\n"));
+    QCOMPARE(ScoreFileBytes({}), QByteArray());
+}
+
+void TestResults::mergeWritesAndRereads()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Tarvik.tvk");
+    TForm2 window;
+    QVERIFY(window.LoadScores(file)); // no file: no error, an empty table
+    QVERIFY(window.items().isEmpty());
+    QVERIFY(window.SaveScores(file, "00", "Vav7"));
+    QCOMPARE(readAll(file), QByteArray("000 = Vav7\r\n"));
+
+    // A file with LF ends and Windows-1250 names comes back as UTF-8 with CR LF.
+    writeAll(file, "012 = \xA3ukasz\n003 = Ola\n");
+    TForm2 again;
+    QVERIFY(again.LoadScores(file));
+    QCOMPARE(again.items(), QStringList({"012 = Łukasz", "003 = Ola"}));
+    QVERIFY(again.SaveScores(file, "5", "Ewa"));
+    QCOMPARE(readAll(file), QByteArray("012 = \xC5\x81ukasz\r\n005 = Ewa\r\n003 = Ola\r\n"));
+}
+
+void TestResults::longLinesAreKeptWhole()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Tarvik.tvk");
+    const QString longLine = "040 = " + QString(6000, u'x');
+    writeAll(file, longLine.toUtf8() + "\r\n");
+    TForm2 window;
+    QVERIFY(window.LoadScores(file));
+    QVERIFY(window.SaveScores(file, "1", "a"));
+    QCOMPARE(window.items().first(), longLine);
+}
+
+void TestResults::readOnlyFolderKeepsOldFile()
+{
+    REQUIRE_UNPRIVILEGED();
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Tarvik.tvk");
+    writeAll(file, "010 = Ala\r\n");
+    TForm2 window;
+    QVERIFY(window.LoadScores(file));
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    bool ok = true;
+    const SeenBox box = saveAndSee(window, file, "20", "Ewa", &ok);
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(!ok);
+    QCOMPARE(box.text, "Cannot create file " + QDir::toNativeSeparators(file) + ".");
+    QCOMPARE(box.title, QString("Tarvik"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(readAll(file), QByteArray("010 = Ala\r\n"));
+    QCOMPARE(window.items(), QStringList({"020 = Ewa", "010 = Ala"})); // merged all the same
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"Tarvik.tvk"});
+}
+
+void TestResults::readOnlyFileIsNotReplaced()
+{
+    REQUIRE_UNPRIVILEGED();
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Tarvik.tvk");
+    writeAll(file, "010 = Ala\r\n");
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner));
+    TForm2 window;
+    QVERIFY(window.LoadScores(file));
+    bool ok = true;
+    const SeenBox box = saveAndSee(window, file, "20", "Ewa", &ok);
+    QVERIFY(!ok);
+    QCOMPARE(box.text, "Cannot create file " + QDir::toNativeSeparators(file) + ".");
+    QCOMPARE(readAll(file), QByteArray("010 = Ala\r\n"));
+    QCOMPARE(QFile::permissions(file) & QFile::WriteOwner, QFile::Permissions());
+}
+
+void TestResults::unreadableFileIsNeverOverwritten()
+{
+    REQUIRE_UNPRIVILEGED();
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Tarvik.tvk");
+    writeAll(file, "030 = Ala\r\n");
+    QVERIFY(QFile::setPermissions(file, QFile::WriteOwner));
+    TForm2 window;
+    {
+        ModalCloser closer;
+        QVERIFY(!window.LoadScores(file));
+        QCOMPARE(closer.box().text, "Cannot open file " + QDir::toNativeSeparators(file) + ".");
+    }
+    QVERIFY(window.items().isEmpty());
+
+    // Still unreadable at the merge: nothing is written over the unseen lines.
+    bool ok = true;
+    SeenBox box = saveAndSee(window, file, "5", "Ewa", &ok);
+    QVERIFY(!ok);
+    QCOMPARE(box.text, "Cannot open file " + QDir::toNativeSeparators(file) + ".");
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(readAll(file), QByteArray("030 = Ala\r\n"));
+
+    // Readable again: the merge reads it first and keeps its lines.
+    box = saveAndSee(window, file, "5", "Ewa", &ok);
+    QVERIFY2(ok, qPrintable(box.text));
+    QCOMPARE(readAll(file), QByteArray("030 = Ala\r\n005 = Ewa\r\n"));
+}
+
+void TestResults::fullDiskKeepsOldFile()
+{
+    const QString full = qEnvironmentVariable("TARVIK_FULL_DIR");
+    if (full.isEmpty())
+        QFAIL("TARVIK_FULL_DIR is not set: start this test through run-unprivileged.sh");
+    const QString file = QDir(full).filePath("Tarvik.tvk");
+    writeAll(file, "010 = Ala\r\n");
+    TForm2 window;
+    QVERIFY(window.LoadScores(file));
+
+    // Fill the disk to the last byte.
+    QFile filler(QDir(full).filePath("filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(512, 'x');
+    while (filler.write(block) == block.size()) {
+    }
+    while (filler.write("x", 1) == 1) {
+    }
+    filler.close();
+
+    bool ok = true;
+    const SeenBox box = saveAndSee(window, file, "20", "Ewa", &ok);
+    filler.remove();
+    QVERIFY(!ok);
+    QCOMPARE(box.text, QString("Stream write error."));
+    QCOMPARE(readAll(file), QByteArray("010 = Ala\r\n"));
+    QCOMPARE(QDir(full).entryList(QDir::Files), QStringList{"Tarvik.tvk"}); // no temporary left
+}
+
+void TestResults::defaultFileBesideProgramOrInUserData()
+{
+    const QString path = DefaultScoreFile();
+    QCOMPARE(QFileInfo(path).fileName(), QString("Tarvik.tvk"));
+    const QString programDir = QCoreApplication::applicationDirPath();
+    if (QFileInfo(programDir).isWritable())
+        QCOMPARE(QFileInfo(path).absolutePath(), programDir);
+    else
+        QVERIFY(QFileInfo(QFileInfo(path).absolutePath()).isWritable());
+}
+
+void TestResults::windowAsDesigned()
+{
+    TForm2 window;
+    QCOMPARE(window.windowTitle(), QString("Wyniki"));
+    QCOMPARE(window.size(), QSize(206, 279));
+    QVERIFY(window.windowFlags() & Qt::WindowCloseButtonHint);
+    QVERIFY(!(window.windowFlags() & Qt::WindowMinMaxButtonsHint));
+    QCOMPARE(window.font().pixelSize(), 16);
+    QVERIFY(window.font().bold());
+    auto *close = window.findChild<QPushButton *>("btnClose");
+    QCOMPARE(close->geometry(), QRect(56, 8, 89, 25));
+    QCOMPARE(close->text(), QString("&Zamknij"));
+    QCOMPARE(window.findChild<QWidget *>("Panel1")->height(), 41);
+    auto *list = window.findChild<QListWidget *>("LBox1");
+    QCOMPARE(list->selectionMode(), QAbstractItemView::NoSelection);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(QApplication::focusWidget(), close);
+    window.hide();
+}
+
+void TestResults::windowPlacedOverMainThenWhereLeft()
+{
+    QWidget main;
+    main.setGeometry(300, 200, 563, 444);
+    main.show();
+    TForm2 window(&main);
+    window.ShowOver(&main);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.frameGeometry().size(), QSize(206, 279)); // the outer size, frame included
+    QCOMPARE(window.frameGeometry().center(), main.frameGeometry().center());
+
+    window.move(40, 50);
+    window.close();
+    QVERIFY(!window.isVisible());
+    window.ShowOver(&main);
+    QCOMPARE(window.pos(), QPoint(40, 50));
+    main.move(600, 500); // only the first showing follows the main window
+    window.hide();
+    window.ShowOver(&main);
+    QCOMPARE(window.pos(), QPoint(40, 50));
+}
+
+void TestResults::windowClampedToScreenEdge()
+{
+    QWidget main;
+    main.setGeometry(0, 0, 100, 80);
+    main.show();
+    TForm2 window(&main);
+    window.ShowOver(&main);
+    QCOMPARE(window.frameGeometry().topLeft(), QPoint(0, 0));
+}
+
+void TestResults::closeBoxAndButtonOnlyHide()
+{
+    TForm2 window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.ShowOver(nullptr);
+    QTemporaryDir dir;
+    QVERIFY(window.SaveScores(dir.filePath("t.tvk"), "3", "Ala"));
+    QVERIFY(window.close());
+    QVERIFY(!window.isVisible());
+    window.ShowOver(nullptr);
+    QCOMPARE(window.items(), QStringList{"003 = Ala"}); // the same window, the same table
+    QTest::mouseClick(window.findChild<QPushButton *>("btnClose"), Qt::LeftButton);
+    QVERIFY(!window.isVisible());
+}
+
+void TestResults::resultsButtonMergesAndShows()
+{
+    QTemporaryDir dir;
+    BoardSeams seams;
+    seams.seed = 7;
+    seams.clock = [] { return QTime(14, 7); };
+    seams.scoreFile = [&] { return dir.filePath("Tarvik.tvk"); };
+    TForm1 form(seams);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *button = form.findChild<QPushButton *>("btnWynik");
+    QTest::mouseClick(button, Qt::LeftButton);
+    TForm2 *results = form.resultsWindow();
+    QVERIFY(results->isVisible());
+    QCOMPARE(results->items(), QStringList{"000 = Vav7"}); // the label still shows "00"
+    QCOMPARE(readAll(dir.filePath("Tarvik.tvk")), QByteArray("000 = Vav7\r\n"));
+
+    // Pressed again while open: the table is merged and shown in place.
+    const QPoint at = results->pos();
+    form.findChild<QLabel *>("lblWynik")->setText("3");
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(results->items(), QStringList({"003 = Vav7", "000 = Vav7"}));
+    QCOMPARE(results->pos(), at);
+}
+
+void TestResults::resultsButtonAfterFailedWriteShowsNothing()
+{
+    REQUIRE_UNPRIVILEGED();
+    QTemporaryDir dir;
+    BoardSeams seams;
+    seams.seed = 7;
+    seams.scoreFile = [&] { return dir.filePath("Tarvik.tvk"); };
+    TForm1 form(seams);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    ModalCloser closer;
+    QTest::mouseClick(form.findChild<QPushButton *>("btnWynik"), Qt::LeftButton);
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(closer.box().text.startsWith("Cannot create file "));
+    QVERIFY(!form.resultsWindow()->isVisible());
+}
+
+QTEST_MAIN(TestResults)
+#include "tst_results.moc"
