@@ -39,6 +39,8 @@ public:
     TForm2 *resultsWindow() const { return Form2; }
     // True while the window timer with this identifier (1 or 2) runs.
     bool timerRunning(int identifier) const;
+    // The frame of the stock's animation on top of the stock, -1 for none.
+    int stockFrameShown() const { return m_stockFrame; }
 
     int CardWidth = 0;
     int CardHeight = 0;

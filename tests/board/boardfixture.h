@@ -92,8 +92,8 @@ inline bool isGreen(const QImage &img)
 
 // The board above the panel as it should look for the piles of `game`: the
 // green, the discard row, the four columns and the stock, each pile drawn
-// bottom card first.
-inline QImage modelBoard(const Game &game, qreal ratio)
+// bottom card first, and the stock's animation frame on top.
+inline QImage modelBoard(const Game &game, qreal ratio, int stockFrame = -1)
 {
     return onGreen(QSize(563, 410), ratio, [&](QPainter &p) {
         const int y = 444 - (96 + 44);
@@ -110,12 +110,16 @@ inline QImage modelBoard(const Game &game, qreal ratio)
         }
         if (game.Stock.empty())
             cdtDraw(&p, 284, 0, cdtCross, cdtBack, cdtGreen);
-        for (int j = 0; j < int(game.Stock.size()); ++j)
+        const int n = int(game.Stock.size());
+        for (int j = 0; j < n; ++j)
             cdtDraw(&p, 284 + j, j, StockBack, cdtBack, cdtGreen);
+        if (n > 0 && stockFrame >= 0)
+            cdtAnimate(&p, StockBack, 284 + n, n, stockFrame);
     });
 }
 
 // True when the window shows exactly the piles of its game above the panel.
 #define QCOMPARE_BOARD(fixture)                                                                    \
     QCOMPARE(part(screenOf((fixture).form.get()), QRect(0, 0, 563, 410)),                          \
-             modelBoard((fixture).game(), (fixture).form->devicePixelRatioF()))
+             modelBoard((fixture).game(), (fixture).form->devicePixelRatioF(),                      \
+                        (fixture).form->stockFrameShown()))

@@ -1,0 +1,350 @@
+// The main window's life through its real widgets: start-up, mouse presses on
+// the columns and the stock, the buttons, the timers, the win and closing.
+
+#include "Unit2.h"
+#include "boardfixture.h"
+#include "boardtext.h"
+#include "modalbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <unistd.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+#define REQUIRE_UNPRIVILEGED()                                                                     \
+    if (geteuid() == 0)                                                                            \
+        QFAIL("running as root: start this test through run-unprivileged.sh");
+
+// A press through the window system, as the player's mouse makes it.
+void press(BoardFixture &f, const char *area, QPoint at, Qt::MouseButton button = Qt::LeftButton)
+{
+    QWidget *w = f.child(area);
+    QTest::mouseClick(f.form->windowHandle(), button, {}, w->mapTo(f.form.get(), at));
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsWithDealtGameAndDefaultName();
+    void startLoadsResultsAsTheyStand();
+    void startWithUnreadableResultsKeepsDesignStates();
+    void leftClickThrowsOutAndLabelFollowsWithinSecond();
+    void doubleClickOnColumnActsTwice();
+    void rightClickMovesToFirstOtherEmptyColumn();
+    void middleClickChangesNothing();
+    void doubleClickOnStockDealsFour();
+    void pressOnStockReleasedOutsideDealsNothing();
+    void resultsButtonAfterDealAndAfterLastDeal();
+    void missingNameShowsMessageAndGameGoesOn();
+    void newGameRecordsResultAndDealsAgain();
+    void closingRecordsDisplayedScore();
+    void emptyNameAtClosingIsDezo();
+    void failedSaveAtClosingKeepsWindowOpen();
+    void failedSaveAtNewGameKeepsGame();
+    void winMessageOncePerGameWithScatteredCards();
+    void timerOneAnimatesStock();
+};
+
+void TestMainWindow::startsWithDealtGameAndDefaultName()
+{
+    BoardFixture f;
+    QCOMPARE(f.form->ScoreFile, f.scoreFile());
+    QCOMPARE(f.child<QLineEdit>("Edit1")->text(), QString("Vav7"));
+    QVERIFY(!f.child("Edit1")->isEnabled());
+    QVERIFY(f.child("btnWynik")->isEnabled());
+    QCOMPARE(f.child<QLabel>("lblWynik")->text(), QString("00"));
+    QVERIFY(f.form->timerRunning(1));
+    QVERIFY(!f.form->timerRunning(2));
+    QVERIFY(!f.form->resultsWindow()->isVisible());
+    for (int k = 1; k <= 4; ++k)
+        QCOMPARE(f.game().column(k).size(), std::size_t(1));
+    QCOMPARE(f.game().Stock.size(), std::size_t(48));
+
+    BoardFixture onTheHour(false);
+    onTheHour.now = QTime(14, 0);
+    onTheHour.form->show();
+    QCOMPARE(onTheHour.child<QLineEdit>("Edit1")->text(), QString("Vav0"));
+}
+
+void TestMainWindow::startLoadsResultsAsTheyStand()
+{
+    BoardFixture f(false);
+    writeAll(f.scoreFile(), "003 = b\r\n010 = a\n\r\n");
+    f.form->show();
+    QCOMPARE(f.form->resultsWindow()->items(), QStringList({"003 = b", "010 = a", ""}));
+}
+
+void TestMainWindow::startWithUnreadableResultsKeepsDesignStates()
+{
+    REQUIRE_UNPRIVILEGED();
+    BoardFixture f(false);
+    writeAll(f.scoreFile(), "010 = a\r\n");
+    QVERIFY(QFile::setPermissions(f.scoreFile(), QFile::WriteOwner));
+    ModalCloser closer;
+    f.form->show();
+    QCOMPARE(closer.box().text,
+             "Cannot open file " + QDir::toNativeSeparators(f.scoreFile()) + ".");
+    QCOMPARE(closer.box().icon, QMessageBox::Critical);
+    QVERIFY(f.form->isVisible());
+    QCOMPARE(f.child<QLineEdit>("Edit1")->text(), QString("Vav"));
+    QVERIFY(f.child("Edit1")->isEnabled());
+    QVERIFY(f.child("btnWynik")->isEnabled());
+}
+
+void TestMainWindow::leftClickThrowsOutAndLabelFollowsWithinSecond()
+{
+    BoardFixture f;
+    setBoard(f.game(), "5H|9H|-|KS", "2C 3C 4C 5C");
+    f.game().RedrawAll();
+    press(f, "PaintBox1", QPoint(10, 120)); // below the card, still the column's area
+    QCOMPARE(pileText(f.game().Discards), QString("5H"));
+    QCOMPARE(columnsText(f.game()), QString("-|9H|-|KS"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.child<QLabel>("lblWynik")->text(), QString("1"), 1100);
+    QCOMPARE_BOARD(f);
+}
+
+void TestMainWindow::doubleClickOnColumnActsTwice()
+{
+    BoardFixture f;
+    setBoard(f.game(), "4H 5H|9H|-|KS", "2C 3C 4C 5C");
+    f.game().RedrawAll();
+    QTest::mouseDClick(f.form->windowHandle(), Qt::LeftButton, {}, QPoint(20, 40));
+    QCOMPARE(pileText(f.game().Discards), QString("5H 4H"));
+}
+
+void TestMainWindow::rightClickMovesToFirstOtherEmptyColumn()
+{
+    BoardFixture f;
+    setBoard(f.game(), "5H|-|7C 9D|-", "2C 3C 4C 5C");
+    f.game().RedrawAll();
+    press(f, "PaintBox3", QPoint(30, 60), Qt::RightButton);
+    QCOMPARE(columnsText(f.game()), QString("5H|9D|7C|-"));
+    press(f, "PaintBox5", QPoint(30, 30), Qt::RightButton); // no deal on the right button
+    QCOMPARE(f.game().Stock.size(), std::size_t(4));
+    QCOMPARE_BOARD(f);
+}
+
+void TestMainWindow::middleClickChangesNothing()
+{
+    BoardFixture f;
+    setBoard(f.game(), "5H|9H|-|KS", "2C 3C 4C 5C");
+    f.game().RedrawAll();
+    press(f, "PaintBox1", QPoint(30, 30), Qt::MiddleButton);
+    QCOMPARE(columnsText(f.game()), QString("5H|9H|-|KS"));
+    QVERIFY(f.game().Discards.empty());
+}
+
+void TestMainWindow::doubleClickOnStockDealsFour()
+{
+    BoardFixture f;
+    const QPoint stock = f.child("PaintBox5")->geometry().center();
+    QTest::mouseDClick(f.form->windowHandle(), Qt::LeftButton, {}, stock);
+    QCOMPARE(f.game().Stock.size(), std::size_t(44));
+    QCOMPARE(f.game().Column1.size(), std::size_t(2));
+}
+
+void TestMainWindow::pressOnStockReleasedOutsideDealsNothing()
+{
+    BoardFixture f;
+    QWindow *window = f.form->windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(300, 20));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(300, 250));
+    QCOMPARE(f.game().Stock.size(), std::size_t(48));
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(300, 20), 500);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(310, 30));
+    QCOMPARE(f.game().Stock.size(), std::size_t(44));
+}
+
+void TestMainWindow::resultsButtonAfterDealAndAfterLastDeal()
+{
+    BoardFixture f;
+    auto *results = f.child("btnWynik");
+    for (int deal = 1; deal <= 12; ++deal) {
+        press(f, "PaintBox5", QPoint(20, 20));
+        QCOMPARE(f.game().Stock.size(), std::size_t(48 - 4 * deal));
+        QCOMPARE(results->isEnabled(), deal == 12);
+        QTest::qWait(QApplication::doubleClickInterval() / 8); // no double clicks
+    }
+    press(f, "PaintBox5", QPoint(20, 20)); // the empty stock: nothing happens
+    QVERIFY(results->isEnabled());
+    QCOMPARE(f.game().Column1.size(), std::size_t(13));
+}
+
+void TestMainWindow::missingNameShowsMessageAndGameGoesOn()
+{
+    BoardFixture f;
+    auto *name = f.child<QLineEdit>("Edit1");
+    name->setEnabled(true);
+    name->clear();
+    const QString before = columnsText(f.game());
+    ModalCloser closer;
+    QTest::mouseClick(f.child("btnNowa"), Qt::LeftButton);
+    QCOMPARE(closer.box().text, QString("Brakuje mi nazwiska gracza. Uzupełnij proszę!"));
+    QCOMPARE(closer.box().title, QString("Tarvik"));
+    QCOMPARE(closer.box().icon, QMessageBox::NoIcon);
+    QCOMPARE(columnsText(f.game()), before);
+    QVERIFY(!QFile::exists(f.scoreFile()));
+
+    // A name of blanks is a name.
+    name->setText(" ");
+    QTest::mouseClick(f.child("btnNowa"), Qt::LeftButton);
+    QCOMPARE(closer.count(), 1);
+    QCOMPARE(readAll(f.scoreFile()), QByteArray("000 =  \r\n"));
+}
+
+void TestMainWindow::newGameRecordsResultAndDealsAgain()
+{
+    BoardFixture f;
+    setBoard(f.game(), "5H|9H|-|KS", "2C 3C 4C 5C");
+    f.game().RedrawAll();
+    press(f, "PaintBox1", QPoint(10, 10));
+    QTRY_COMPARE_WITH_TIMEOUT(f.child<QLabel>("lblWynik")->text(), QString("1"), 1100);
+    f.now = QTime(9, 42);
+    QTest::mouseClick(f.child("btnNowa"), Qt::LeftButton);
+    QCOMPARE(readAll(f.scoreFile()), QByteArray("001 = Vav7\r\n"));
+    QCOMPARE(f.child<QLineEdit>("Edit1")->text(), QString("Vav42"));
+    QVERIFY(f.child("Edit1")->isEnabled());
+    QCOMPARE(f.game().Score, 0);
+    QCOMPARE(f.game().Stock.size(), std::size_t(48));
+    QCOMPARE_BOARD(f);
+
+    // The player names the next game before it is recorded.
+    QTest::keyClicks(f.child("Edit1"), "Ala");
+    QCOMPARE(f.child<QLineEdit>("Edit1")->text(), QString("Vav42Ala"));
+    f.child<QLineEdit>("Edit1")->selectAll();
+    f.child<QLineEdit>("Edit1")->insert("Ola\nKot\r\n");
+    QCOMPARE(f.child<QLineEdit>("Edit1")->text(), QString("Ola Kot  ")); // a pasted break is a space
+    QCOMPARE(f.child<QLineEdit>("Edit1")->maxLength(), 4089);
+}
+
+void TestMainWindow::closingRecordsDisplayedScore()
+{
+    BoardFixture f;
+    setBoard(f.game(), "5H|9H|4H|KH", "2C 3C 4C 5C");
+    f.game().RedrawAll();
+    press(f, "PaintBox1", QPoint(10, 10));
+    QTRY_COMPARE_WITH_TIMEOUT(f.child<QLabel>("lblWynik")->text(), QString("1"), 1100);
+    press(f, "PaintBox3", QPoint(10, 10)); // the label still shows 1 when the window closes
+    QTest::mouseClick(f.child("btnKoniec"), Qt::LeftButton);
+    QVERIFY(!f.form->isVisible());
+    QVERIFY(!f.form->timerRunning(1));
+    QCOMPARE(readAll(f.scoreFile()), QByteArray("001 = Vav7\r\n"));
+}
+
+void TestMainWindow::emptyNameAtClosingIsDezo()
+{
+    BoardFixture f;
+    f.child<QLineEdit>("Edit1")->clear();
+    QVERIFY(f.form->close());
+    QCOMPARE(readAll(f.scoreFile()), QByteArray("000 = Dezo\r\n"));
+}
+
+void TestMainWindow::failedSaveAtClosingKeepsWindowOpen()
+{
+    REQUIRE_UNPRIVILEGED();
+    BoardFixture f;
+    const QString before = columnsText(f.game());
+    QVERIFY(QFile::setPermissions(f.dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    {
+        ModalCloser closer;
+        QVERIFY(!f.form->close());
+        QVERIFY(closer.box().text.startsWith("Cannot create file "));
+    }
+    QVERIFY(f.form->isVisible());
+    QVERIFY(f.form->timerRunning(1));
+    QCOMPARE(columnsText(f.game()), before);
+    QVERIFY(QFile::setPermissions(f.dir.path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(f.form->close()); // the next close tries again
+    QCOMPARE(readAll(f.scoreFile()), QByteArray("000 = Vav7\r\n"));
+}
+
+void TestMainWindow::failedSaveAtNewGameKeepsGame()
+{
+    REQUIRE_UNPRIVILEGED();
+    BoardFixture f;
+    press(f, "PaintBox5", QPoint(20, 20));
+    const QString before = columnsText(f.game());
+    QVERIFY(QFile::setPermissions(f.dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    ModalCloser closer;
+    QTest::mouseClick(f.child("btnNowa"), Qt::LeftButton);
+    QFile::setPermissions(f.dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(closer.count(), 1);
+    QCOMPARE(columnsText(f.game()), before);
+    QVERIFY(!f.child("Edit1")->isEnabled());
+    QVERIFY(!f.child("btnWynik")->isEnabled());
+}
+
+void TestMainWindow::winMessageOncePerGameWithScatteredCards()
+{
+    BoardFixture f;
+    setBoard(f.game(), "AC|AD 2C|AH|AS");
+    fillPack(f.game());
+    f.game().RedrawAll();
+    bool ranDuringBox = false;
+    QString labelDuringBox;
+    ModalCloser closer(Qt::Key_Return, [&] {
+        ranDuringBox = f.form->timerRunning(2);
+        // Timers keep firing behind the box: cards appear, the label follows.
+        QTRY_COMPARE_WITH_TIMEOUT(f.child<QLabel>("lblWynik")->text(), QString("48"), 1500);
+        labelDuringBox = f.child<QLabel>("lblWynik")->text();
+    });
+    press(f, "PaintBox2", QPoint(10, 40));
+    QCOMPARE(closer.count(), 1);
+    QCOMPARE(closer.box().text, QString("Gratulacje! Wygrana z kompletem punktów!"));
+    QCOMPARE(closer.box().title, QString("Tarvik"));
+    QCOMPARE(closer.box().icon, QMessageBox::NoIcon);
+    QVERIFY(ranDuringBox);
+    QCOMPARE(labelDuringBox, QString("48"));
+    QVERIFY(!f.form->timerRunning(2));
+    QCOMPARE(columnsText(f.game()), QString("AC|AD|AH|AS"));
+
+    // The scattered cards stay on the board after the box...
+    const QImage model = modelBoard(f.game(), f.form->devicePixelRatioF());
+    QVERIFY(part(screenOf(f.form.get()), QRect(0, 0, 563, 410)) != model);
+    for (int k = 1; k <= 4; ++k)
+        press(f, qPrintable(QString("PaintBox%1").arg(k)), QPoint(10, 10));
+    QCOMPARE(closer.count(), 1); // once per game
+    // ...until a new game.
+    QTest::mouseClick(f.child("btnNowa"), Qt::LeftButton);
+    QCOMPARE_BOARD(f);
+}
+
+void TestMainWindow::timerOneAnimatesStock()
+{
+    BoardFixture f;
+    QCOMPARE(f.form->AnimFrame, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(f.form->AnimFrame, 1, 1100);
+    const QImage screen = part(screenOf(f.form.get()), QRect(284 + 48, 48, 71, 96));
+    QImage frame0 = onGreen(QSize(71, 96), 1, [](QPainter &p) {
+        cdtDraw(&p, -1, -1, StockBack, cdtBack, cdtGreen); // the card below shows at the corners
+        cdtAnimate(&p, StockBack, 0, 0, 0);
+    });
+    QCOMPARE(screen.copy(4, 4, 63, 88), frame0.copy(4, 4, 63, 88));
+    QVERIFY(screen != part(modelBoard(f.game(), 1), QRect(284 + 48, 48, 71, 96)));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
