@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Plays the real program on a virtual X display: deal from the stock, click a
+# column, "Nowa gra", then "Koniec"; the program must end by itself and leave
+# its results in Tarvik.tvk beside the copy it was started from.
+set -euo pipefail
+program=$1
+
+work=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+cleanup() {
+    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+# A display nobody else uses.
+for n in $(seq 90 140); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
+done
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+
+mkdir "$work/game" "$work/home"
+cp "$program" "$work/game/tarvik"
+HOME="$work/home" XDG_RUNTIME_DIR="$work/home" QT_QPA_PLATFORM=xcb "$work/game/tarvik" \
+    >"$work/game.log" 2>&1 &
+game_pid=$!
+
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tarvik$' | head -n 1) ||
+    fail "no window titled Tarvik appeared"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+echo "window $window at $X,$Y size ${WIDTH}x$HEIGHT"
+[ "$WIDTH" = 563 ] && [ "$HEIGHT" = 444 ] || fail "the window is ${WIDTH}x$HEIGHT, not 563x444"
+
+click() { # x y inside the window
+    xdotool mousemove --window "$window" "$1" "$2" click 1
+    sleep 0.6
+}
+sleep 1
+click 300 30  # the stock: four cards are dealt
+click 30 60   # column 1
+sleep 1.2     # the score label follows within a second
+click 273 428 # "Nowa gra": the game is recorded, a new one dealt
+sleep 1.2
+click 515 428 # "Koniec"
+
+for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$game_pid" 2>/dev/null && fail "the program is still running after Koniec"
+wait "$game_pid" || fail "the program ended with status $? ($(cat "$work/game.log"))"
+game_pid=""
+
+results="$work/game/Tarvik.tvk"
+[ -f "$results" ] || fail "no Tarvik.tvk beside the program"
+echo "Tarvik.tvk:"; od -c "$results" | head -n 8
+python3 - "$results" <<'PY' || fail "Tarvik.tvk does not hold the expected lines"
+import re, sys
+data = open(sys.argv[1], "rb").read()
+assert data.endswith(b"\r\n"), "the last line must end with CR LF"
+lines = data[:-2].split(b"\r\n")
+assert all(b"\r" not in l and b"\n" not in l for l in lines), "bare CR or LF"
+assert 1 <= len(lines) <= 2, lines
+for l in lines:
+    assert re.fullmatch(rb"0[0-4][0-9] = Vav[0-9]{1,2}", l), l
+assert any(l.startswith(b"000 = ") for l in lines), "the new game's 0 was not recorded"
+PY
