@@ -11,7 +11,8 @@ flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [ "${1:-}" = "--sanitize" ]; then
     dir=build-asan
     flags=(-DCMAKE_BUILD_TYPE=Debug -DTARVIK_SANITIZE=ON)
-    export ASAN_OPTIONS=halt_on_error=1:detect_leaks=0
+    export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
+    export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 fi
 cmake -S . -B "$dir" -G Ninja "${flags[@]}"

@@ -21,15 +21,20 @@ if [ "$(id -u)" -eq 0 ]; then
     runner=(setpriv --reuid=65534 --regid=65534 --clear-groups)
     owner=65534
     mount -t tmpfs -o size=64k,mode=0755 tmpfs "$full"
+    chown "$owner" "$full"
 else
     runner=()
     owner=$(id -u)
     sudo -n mount -t tmpfs -o size=64k,mode=0755 tmpfs "$full"
     sudo -n chown "$owner" "$full"
 fi
-[ "$(id -u)" -eq 0 ] && chown "$owner" "$full"
 
 cp "$binary" "$work/"
+# The sanitizers' suppression file must be readable by the user we become.
+if [[ "${LSAN_OPTIONS:-}" =~ suppressions=([^:]+) ]]; then
+    cp "${BASH_REMATCH[1]}" "$work/lsan.supp"
+    LSAN_OPTIONS=${LSAN_OPTIONS/${BASH_REMATCH[1]}/$work/lsan.supp}
+fi
 home="$work/home"
 mkdir -p "$home/run"
 chmod 700 "$home/run"

@@ -27,6 +27,7 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
 
 mkdir "$work/game" "$work/home"
+chmod 700 "$work/home"
 cp "$program" "$work/game/tarvik"
 HOME="$work/home" XDG_RUNTIME_DIR="$work/home" QT_QPA_PLATFORM=xcb "$work/game/tarvik" \
     >"$work/game.log" 2>&1 &

@@ -103,7 +103,7 @@ void TestHelp::closesWith()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     BoardFixture f;
-    QWidget *focused = nullptr;
+    QString focused; // the name of the control that has the focus
     QString title;
     bool closedAtOnce = false;
     QTimer::singleShot(0, [&] {
@@ -115,13 +115,14 @@ void TestHelp::closesWith()
             QTest::keyClick(memoOf(help), Qt::Key_A); // typing stays in the memo
             QTest::keyClick(memoOf(help), Qt::Key_Return);
         }
-        focused = help->focusWidget(); // where the window sends the keys
-        QTest::keyClick(focused, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QWidget *target = help->focusWidget(); // where the window sends the keys
+        focused = target->objectName();
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         closedAtOnce = !help->isVisible();
     });
     QTest::mouseClick(f.child("btnPomoc"), Qt::LeftButton);
     QCOMPARE(title, QString("Pomoc"));
-    QCOMPARE(focused->objectName(), QString(focusMemo ? "Memo1" : "bitZamknij"));
+    QCOMPARE(focused, QString(focusMemo ? "Memo1" : "bitZamknij"));
     QVERIFY(closedAtOnce);
     QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(f.form->findChildren<TFPomoc *>().isEmpty()); // destroyed when it closes
