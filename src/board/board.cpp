@@ -5,7 +5,7 @@
 #include "cards.h"
 #include "cdt.h"
 #include "errorbox.h"
-#include "fonts.h"
+#include "forms.h"
 #include "pomoc.h"
 #include "scoretable.h"
 

@@ -1,7 +1,7 @@
 #include "pomoc.h"
 #include "ui_pomoc.h"
 
-#include "fonts.h"
+#include "forms.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -54,6 +54,13 @@ TFPomoc::TFPomoc(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFP
 }
 
 TFPomoc::~TFPomoc() = default;
+
+void TFPomoc::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (parentWidget())
+        CentreOver(this, parentWidget(), frameGeometry().size());
+}
 
 bool TFPomoc::eventFilter(QObject *watched, QEvent *event)
 {

@@ -24,6 +24,7 @@ public:
     static QStringList HelpLines();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

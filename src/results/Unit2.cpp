@@ -2,7 +2,7 @@
 #include "ui_Unit2.h"
 
 #include "errorbox.h"
-#include "fonts.h"
+#include "forms.h"
 #include "scoretable.h"
 
 #include <QCollator>
@@ -81,11 +81,9 @@ void TForm2::ShowOver(QWidget *mainWindow)
         return;
     m_placed = true;
     // The design's 206 x 279 is the outer size; the frame is known once shown.
-    const QSize frame = frameGeometry().size() - size();
-    resize(QSize(206, 279) - frame);
-    QRect r(QPoint(0, 0), QSize(206, 279));
-    r.moveCenter(mainWindow->frameGeometry().center());
-    move(qMax(0, r.left()), qMax(0, r.top()));
+    const QSize outer(206, 279);
+    resize(outer - (frameGeometry().size() - size()));
+    CentreOver(this, mainWindow, outer);
 }
 
 void TForm2::btnCloseClick()

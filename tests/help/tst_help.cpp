@@ -105,11 +105,13 @@ void TestHelp::closesWith()
     BoardFixture f;
     QString focused; // the name of the control that has the focus
     QString title;
+    QPoint offCentre;
     bool closedAtOnce = false;
     QTimer::singleShot(0, [&] {
         QTRY_VERIFY(QApplication::activeModalWidget());
         QWidget *help = QApplication::activeModalWidget();
         title = help->windowTitle();
+        offCentre = help->frameGeometry().center() - f.form->frameGeometry().center();
         if (focusMemo) {
             memoOf(help)->setFocus();
             QTest::keyClick(memoOf(help), Qt::Key_A); // typing stays in the memo
@@ -122,6 +124,7 @@ void TestHelp::closesWith()
     });
     QTest::mouseClick(f.child("btnPomoc"), Qt::LeftButton);
     QCOMPARE(title, QString("Pomoc"));
+    QVERIFY2(offCentre.manhattanLength() <= 4, "the help window is not centred over the board");
     QCOMPARE(focused, QString(focusMemo ? "Memo1" : "bitZamknij"));
     QVERIFY(closedAtOnce);
     QVERIFY(!QApplication::activeModalWidget());

@@ -1,4 +1,4 @@
-#include "fonts.h"
+#include "forms.h"
 
 #include <QFont>
 #include <QWidget>
@@ -22,4 +22,11 @@ void UsePixelFonts(QWidget *form)
         f.setPixelSize(qRound(f.pointSizeF() * 96.0 / 72.0));
         w->setFont(f);
     }
+}
+
+void CentreOver(QWidget *window, const QWidget *over, const QSize &outer)
+{
+    QRect r(QPoint(0, 0), outer);
+    r.moveCenter(over->frameGeometry().center());
+    window->move(qMax(0, r.left()), qMax(0, r.top()));
 }
