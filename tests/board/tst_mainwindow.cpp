@@ -5,6 +5,7 @@
 #include "boardfixture.h"
 #include "boardtext.h"
 #include "modalbox.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,26 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <unistd.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-#define REQUIRE_UNPRIVILEGED()                                                                     \
-    if (geteuid() == 0)                                                                            \
-        QFAIL("running as root: start this test through run-unprivileged.sh");
 
 // A press through the window system, as the player's mouse makes it.
 void press(BoardFixture &f, const char *area, QPoint at, Qt::MouseButton button = Qt::LeftButton)

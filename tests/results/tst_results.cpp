@@ -4,6 +4,7 @@
 #include "Unit2.h"
 #include "board.h"
 #include "modalbox.h"
+#include "testfiles.h"
 #include "scoretable.h"
 
 #include <QCollator>
@@ -16,22 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <unistd.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 QStringList tenLines()
 {
@@ -40,12 +27,6 @@ QStringList tenLines()
         lines << QStringLiteral("0%1 = Gracz%1").arg(s);
     return lines;
 }
-
-// Permission bits stop nothing for root; these cases must be run through
-// run-unprivileged.sh and never pass by being skipped.
-#define REQUIRE_UNPRIVILEGED()                                                                     \
-    if (geteuid() == 0)                                                                            \
-        QFAIL("running as root: start this test through run-unprivileged.sh");
 
 // Saves through the window and returns the error box the player saw, if any.
 SeenBox saveAndSee(TForm2 &window, const QString &file, const QString &score,
