@@ -5,12 +5,15 @@
 #include "errorbox.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tarvik"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tarvik.Tarvik"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tarvik")));
 
     // Without card images there is no game to show.
     int width = 0, height = 0;

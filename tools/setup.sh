@@ -10,6 +10,8 @@ packages=(
     kdegames-card-data-kf5 fonts-dejavu-core fonts-dejavu-extra
     # the end-to-end test: a virtual display and a mouse to drive it
     xvfb xdotool x11-utils
+    # the package and its desktop files
+    dpkg-dev desktop-file-utils appstream
 )
 
 missing=()

@@ -192,7 +192,8 @@ bool WriteScoreFile(const QString &path, const QStringList &lines, QString *erro
 QString DefaultScoreFile()
 {
     const QString programDir = QCoreApplication::applicationDirPath();
-    if (QFileInfo(programDir).isWritable())
+    const bool installed = QDir(programDir) == QDir(QStringLiteral(TARVIK_INSTALLED_BINDIR));
+    if (!installed && QFileInfo(programDir).isWritable())
         return QDir(programDir).filePath(QStringLiteral("Tarvik.tvk"));
     const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(dataDir);

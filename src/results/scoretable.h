@@ -45,7 +45,9 @@ bool LoadScoreFile(const QString &path, QStringList *lines, QString *error);
 // returns false with the message for the error box.
 bool WriteScoreFile(const QString &path, const QStringList &lines, QString *error);
 
-// Beside the program when its folder is writable, else in the user's data folder.
+// Beside a portable copy of the program whose folder is writable; for an
+// installed program, or a folder the user cannot write to, in the user's data
+// folder (created when needed).
 QString DefaultScoreFile();
 
 // The longest name the name box takes: an entry stays within 4095 characters.

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Builds the Debian package, checks its desktop files, installs it with
+# apt-get, starts the installed program as an ordinary user under Xvfb, quits
+# it with "Koniec" and checks that the results went to the user's data folder.
+# Needs root (it installs and removes the package).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+fail() { echo "FAIL: $*"; exit 1; }
+[ "$(id -u)" -eq 0 ] || fail "run as root: the test installs the package"
+
+rm -rf build-deb
+cmake -S . -B build-deb -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+    -DTARVIK_BUILD_TESTS=OFF
+cmake --build build-deb
+(cd build-deb && cpack)
+deb=$(ls build-deb/tarvik_*.deb)
+echo "package: $deb"
+dpkg-deb --field "$deb" Depends
+for need in libqt6widgets6 libqt6svg6 kdegames-card-data-kf5 fonts-dejavu-extra; do
+    dpkg-deb --field "$deb" Depends | grep -q "$need" || fail "the package does not depend on $need"
+done
+
+work=$(mktemp -d)
+chmod 755 "$work"
+xvfb_pid=""
+game_pid=""
+cleanup() {
+    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq tarvik >/dev/null 2>&1 || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb"
+[ -x /usr/bin/tarvik ] || fail "no /usr/bin/tarvik"
+desktop-file-validate /usr/share/applications/org.tarvik.Tarvik.desktop
+appstreamcli validate --no-net /usr/share/metainfo/org.tarvik.Tarvik.metainfo.xml
+grep -q '^Name\[pl\]=Tarvik$' /usr/share/applications/org.tarvik.Tarvik.desktop
+grep -q '^Comment\[pl\]=' /usr/share/applications/org.tarvik.Tarvik.desktop
+for icon in scalable/apps/tarvik.svg 48x48/apps/tarvik.png 256x256/apps/tarvik.png; do
+    [ -f "/usr/share/icons/hicolor/$icon" ] || fail "no icon $icon"
+done
+
+for n in $(seq 141 190); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
+done
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -ac >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+home="$work/home"
+mkdir -p "$home/run"
+chmod 700 "$home/run"
+chown -R 65534:65534 "$home"
+env HOME="$home" XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM=xcb \
+    setpriv --reuid=65534 --regid=65534 --clear-groups /usr/bin/tarvik >"$work/game.log" 2>&1 &
+game_pid=$!
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tarvik$' | head -n 1) ||
+    fail "the installed program showed no window ($(cat "$work/game.log"))"
+sleep 1
+xdotool mousemove --window "$window" 515 428 click 1 # "Koniec"
+for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$game_pid" 2>/dev/null && { fail "the installed program did not end ($(cat "$work/game.log"))"; }
+wait "$game_pid" || fail "the installed program ended with status $?"
+game_pid=""
+
+results="$home/.local/share/tarvik/Tarvik.tvk"
+[ -f "$results" ] || fail "no results in the user's data folder ($(find "$home" -type f))"
+grep -qE $'^00[0-9] = Vav[0-9]{1,2}\r$' "$results" || fail "unexpected results: $(od -c "$results")"
+[ ! -e /usr/bin/Tarvik.tvk ] || fail "the installed program wrote beside itself"
+echo "package install test passed"
