@@ -15,16 +15,16 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tarvik.Tarvik"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tarvik")));
 
-    // Without card images there is no game to show.
-    int width = 0, height = 0;
-    if (!cdtInit(&width, &height)) {
+    cdtPreload(); // the deck is read while the windows are built
+
+    TForm1 form; // creates the hidden results window too
+    if (!cdtError().isEmpty()) {
+        // Without card images there is no game to show.
         QMessageBox box(QMessageBox::Critical, QString::fromLatin1(ApplicationTitle), cdtError(),
                         QMessageBox::Ok);
         box.exec();
         return 1;
     }
-
-    TForm1 form; // creates the hidden results window too
     form.show();
     return app.exec();
 }

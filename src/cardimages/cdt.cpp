@@ -10,7 +10,9 @@
 #include <QPixmap>
 #include <QStandardPaths>
 #include <QSvgRenderer>
+#include <QThread>
 
+#include <future>
 #include <memory>
 
 namespace {
@@ -23,6 +25,7 @@ const char DeckName[] = "carddecks/svg-standard/standard.svgz";
 struct Library {
     QString deckFile;
     std::unique_ptr<QSvgRenderer> svg;
+    std::future<std::unique_ptr<QSvgRenderer>> loading; // a parse started by cdtPreload
     QHash<quint64, QPixmap> cache;
     QString error;
     int renders = 0;
@@ -182,13 +185,33 @@ const QPixmap *image(QPainter *dc, int card, int mode, unsigned background, int 
 
 } // namespace
 
+namespace {
+std::unique_ptr<QSvgRenderer> parseDeck(const QString &file, QThread *owner)
+{
+    auto svg = std::make_unique<QSvgRenderer>(file);
+    svg->moveToThread(owner);
+    return svg;
+}
+} // namespace
+
+void cdtPreload()
+{
+    Library &l = lib();
+    if (l.svg || l.loading.valid())
+        return;
+    if (l.deckFile.isEmpty())
+        l.deckFile = defaultDeckFile();
+    l.loading = std::async(std::launch::async, parseDeck, l.deckFile, QThread::currentThread());
+}
+
 bool cdtInit(int *width, int *height)
 {
     Library &l = lib();
     if (!l.svg) {
         if (l.deckFile.isEmpty())
             l.deckFile = defaultDeckFile();
-        auto svg = std::make_unique<QSvgRenderer>(l.deckFile);
+        auto svg = l.loading.valid() ? l.loading.get()
+                                     : parseDeck(l.deckFile, QThread::currentThread());
         if (!svg->isValid() || !svg->elementExists(QStringLiteral("king_spade"))) {
             l.error = QCoreApplication::translate(
                           "cdt", "Nie można wczytać obrazów kart z pliku %1.\n"
@@ -230,6 +253,9 @@ int cdtAnimate(QPainter *dc, int back, int x, int y, int frame)
 void cdtTerm()
 {
     Library &l = lib();
+    if (l.loading.valid())
+        l.loading.wait();
+    l.loading = {};
     l.cache.clear();
     l.svg.reset();
 }

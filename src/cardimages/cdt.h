@@ -21,6 +21,10 @@ constexpr int cdtFaceUp = 0;    // mode: draw card code 0..51 face up
 constexpr int cdtBack = 1;      // mode: draw a back design or marker
 constexpr unsigned cdtGreen = 0x8000; // the board's green as 0x00BBGGRR
 
+// Starts reading the deck on another thread, so that the program can build
+// its windows meanwhile; cdtInit then waits for it.
+void cdtPreload();
+
 // Loads the deck and stores the card size in logical pixels (71 x 96). Returns
 // false, leaving both sizes untouched, when the deck cannot be read; then
 // cdtError() says which file was looked for.
