@@ -151,7 +151,11 @@ const QPixmap *image(QPainter *dc, int card, int mode, unsigned background, int 
     Library &l = lib();
     if (!l.svg || !knownImage(card, mode))
         return nullptr;
-    const qreal ratio = dc->device() ? dc->device()->devicePixelRatioF() : 1.0;
+    // The scale from logical to device pixels of the surface actually painted:
+    // a widget rendered into an image of another pixel ratio gets that ratio.
+    const QTransform toDevice = dc->deviceTransform();
+    qreal ratio = qMax(qAbs(toDevice.m11()), qAbs(toDevice.m22()));
+    ratio = ratio > 0.1 ? qRound(ratio * 100) / 100.0 : 1.0;
     const QSize px(qRound(CardW * ratio), qRound(CardH * ratio));
     const quint64 key = (quint64(mode * 128 + card) << 48) | (quint64(frame + 1) << 40) |
                         (quint64(background & 0xFFFFFF) << 24) | (quint64(px.width()) << 12) |

@@ -257,6 +257,13 @@ void TestBoard::facesFollowPixelRatio()
     const QImage face = part(screen, QRect(0, 0, 71, 96));
     QCOMPARE(face.size(), QSize(qRound(71 * ratio), qRound(96 * ratio)));
     QCOMPARE(face, cardOnGreen(cardCode("QD"), cdtFaceUp, ratio));
+    // Rendered into an image of another ratio, the faces follow the image.
+    const qreal other = ratio == 2 ? 1 : 2;
+    QImage image(QSize(71, 96) * other, QImage::Format_RGB32);
+    image.setDevicePixelRatio(other);
+    f.form->render(&image, QPoint(), QRegion(0, 0, 71, 96));
+    image.setDevicePixelRatio(1);
+    QCOMPARE(image, cardOnGreen(cardCode("QD"), cdtFaceUp, other));
     if (qEnvironmentVariableIsSet("TARVIK_EXPECT_RATIO"))
         QCOMPARE(ratio, qEnvironmentVariable("TARVIK_EXPECT_RATIO").toDouble());
 }
