@@ -16,23 +16,10 @@ SuitValue splitTop(int code)
 }
 } // namespace
 
-Game::Pile &Game::column(int k)
+GameView &Game::view()
 {
-    switch (k) {
-    case 1:
-        return Column1;
-    case 2:
-        return Column2;
-    case 3:
-        return Column3;
-    default:
-        return Column4;
-    }
-}
-
-const Game::Pile &Game::column(int k) const
-{
-    return const_cast<Game *>(this)->column(k);
+    static GameView nobody;
+    return m_view ? *m_view : nobody;
 }
 
 void Game::NewGame()
@@ -41,10 +28,10 @@ void Game::NewGame()
 
     Stock.clear();
     Column1.clear();
-    m_view->repaintWindow();
+    view().repaintWindow();
     Discards.clear();
-    m_view->repaintWindow();
-    m_view->drawDiscardRow();
+    view().repaintWindow();
+    view().drawDiscardRow();
     Score = 0;
     Column2.clear();
     Column3.clear();
@@ -88,9 +75,9 @@ void Game::PressColumn(int k, MouseButton button)
             c.pop_back();
             ++Score;
             Discards.push_back(MakeCard(value, static_cast<int>(suit)));
-            m_view->drawDiscardRow();
+            view().drawDiscardRow();
             if (Score == 48)
-                m_view->gameWon();
+                view().gameWon();
         }
         break;
     case MouseButton::Right:
@@ -123,28 +110,28 @@ void Game::Deal()
     Stock.erase(Stock.begin(), Stock.begin() + 4);
 
     drawColumns();
-    m_view->drawStock();
-    m_view->stockDealt();
+    view().drawStock();
+    view().stockDealt();
 }
 
 void Game::drawColumns()
 {
     for (int k = 1; k <= 4; ++k)
-        m_view->drawColumn(k);
+        view().drawColumn(k);
 }
 
 void Game::RedrawAll()
 {
-    m_view->repaintWindow();
+    view().repaintWindow();
     drawBoard();
-    m_view->drawDiscardRow();
+    view().drawDiscardRow();
 }
 
 // Places the five areas, then shows the stock and columns 4 down to 1.
 void Game::drawBoard()
 {
-    m_view->layoutBoard();
-    m_view->drawStock();
+    view().layoutBoard();
+    view().drawStock();
     for (int k = 4; k >= 1; --k)
-        m_view->drawColumn(k);
+        view().drawColumn(k);
 }

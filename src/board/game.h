@@ -28,9 +28,9 @@ class Game
 public:
     using Pile = std::vector<int>;
 
-    explicit Game(GameView *view = nullptr) : m_view(view ? view : &m_silent) {}
+    explicit Game(GameView *view = nullptr) : m_view(view) {}
 
-    void setView(GameView *view) { m_view = view ? view : &m_silent; }
+    void setView(GameView *view) { m_view = view; }
 
     // Face down; deals take Stock[0..3].
     Pile Stock;
@@ -41,8 +41,8 @@ public:
     // Highest value among the column tops per suit, 0 for a suit not on top.
     std::array<int, 4> SuitMax{};
 
-    Pile &column(int k);
-    const Pile &column(int k) const;
+    Pile &column(int k) { return k == 1 ? Column1 : k == 2 ? Column2 : k == 3 ? Column3 : Column4; }
+    const Pile &column(int k) const { return const_cast<Game *>(this)->column(k); }
 
     void NewGame();
     void UpdateSuitMax();
@@ -58,7 +58,7 @@ public:
 private:
     void drawBoard();
     void drawColumns();
+    GameView &view();
 
-    GameView m_silent;
-    GameView *m_view;
+    GameView *m_view; // nobody listens when null
 };

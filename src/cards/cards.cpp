@@ -1,14 +1,36 @@
 #include "cards.h"
 
 #include <chrono>
-#include <random>
 
 std::array<std::uint8_t, 52> CardUsed{};
 
 namespace {
-std::mt19937 &generator()
+// PCG32 (O'Neill's permuted congruential generator): small, fast and of good
+// statistical quality; nothing in the game depends on the formula.
+struct Pcg32 {
+    std::uint64_t state = 0x853c49e6748fea9bULL;
+
+    void seed(std::uint32_t s)
+    {
+        state = 0;
+        next();
+        state += 0x853c49e6748fea9bULL ^ s;
+        next();
+    }
+
+    std::uint32_t next()
+    {
+        const std::uint64_t old = state;
+        state = old * 6364136223846793005ULL + 1442695040888963407ULL;
+        const auto xorshifted = static_cast<std::uint32_t>(((old >> 18u) ^ old) >> 27u);
+        const auto rot = static_cast<std::uint32_t>(old >> 59u);
+        return (xorshifted >> rot) | (xorshifted << ((32 - rot) & 31));
+    }
+};
+
+Pcg32 &generator()
 {
-    static std::mt19937 gen{0};
+    static Pcg32 gen;
     return gen;
 }
 } // namespace
@@ -20,12 +42,11 @@ int MakeCard(int value, int suit)
 
 std::uint16_t SplitCard(int code)
 {
-    std::uint16_t result = 0;
-    for (int i = 0; i <= 12; ++i) {
-        if (Between(code, 4 * i, 4 * i + 3))
-            result = static_cast<std::uint16_t>((i << 8) | (code % 4));
-    }
-    return result;
+    // The rank index is the one i with 4i <= code <= 4i + 3; no i fits a code
+    // outside the pack, which splits into 0.
+    if (!Between(code, 0, 51))
+        return 0;
+    return static_cast<std::uint16_t>(((code / 4) << 8) | (code % 4));
 }
 
 bool Between(int v, int lo, int hi)
@@ -73,7 +94,7 @@ int Random(int m)
     const std::uint32_t threshold = (0u - range) % range; // 2^32 mod range
     std::uint32_t raw;
     do {
-        raw = static_cast<std::uint32_t>(generator()());
+        raw = generator().next();
     } while (raw < threshold);
     return static_cast<int>(raw % range);
 }

@@ -1,0 +1,45 @@
+#pragma once
+
+// Players for the benchmarks and the odds tool: a random player, a sensible
+// player that never looks into the stock, and an exact solver that sees the
+// order of the stock. All of them play through the rules of Game.
+
+#include "game.h"
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+struct Action {
+    enum Kind { Discard, Move, Deal } kind;
+    int column; // 1..4 for Discard and Move
+};
+
+// At most nine at a time: a discard and a move per column, and the deal.
+struct Actions {
+    Action list[9];
+    int count = 0;
+    const Action *begin() const { return list; }
+    const Action *end() const { return list + count; }
+    bool empty() const { return count == 0; }
+};
+
+// Every action that changes the board: throwing out a beaten top card, moving
+// a top card into the first other empty column, dealing from the stock.
+Actions LegalActions(const Game &game);
+void Apply(Game &game, const Action &action);
+
+// Random legal actions until none is left (or a generous cap on moves that
+// only shuffle single cards between empty columns).
+void PlayRandom(Game &game, std::mt19937 &rng);
+
+// Throws out whatever it can, moves a card into an empty column when that lets
+// it throw out more, and deals otherwise.
+void PlaySensible(Game &game);
+
+// The best score the deal allows, found by an exhaustive search with the
+// stock's order known, or -1 when the search met `budget` positions before it
+// settled the deal. `winningLine`, when given and the deal is won, gets
+// actions that win it. `states` counts the positions searched.
+int SolveBest(const Game &game, std::uint64_t budget, std::vector<Action> *winningLine = nullptr,
+              std::uint64_t *states = nullptr);
