@@ -119,7 +119,15 @@ int main(int argc, char *argv[])
     random.print("random");
     sensible.print("sensible");
     if (!settled.scores.empty())
-        settled.print("solver"); // over the settled deals only
+        settled.print("solver*"); // over the settled deals only
+    int solverWins = 0;
+    for (int score : settled.scores)
+        solverWins += score == 48 ? 1 : 0;
+    std::printf("solver*: over the %d of %d deals it settled; all deals: %.2f%% proven won, "
+                "%.2f%% proven lost, %.2f%% not settled\n",
+                int(settled.scores.size()), deals, 100.0 * solverWins / deals,
+                100.0 * (int(settled.scores.size()) - solverWins) / deals,
+                100.0 * unsettled / deals);
     std::printf("solver: %.1f deals/s on 2 threads (%.1f s, %.0f positions a deal); "
                 "%d deals not settled within %llu positions each\n",
                 deals / seconds, seconds, double(states) / deals, unsettled,

@@ -289,15 +289,24 @@ private:
         return best;
     }
 
-    // A necessary condition for a win. Aces are never thrown out, and an ace
-    // above another card must be moved away into an empty column, where it
-    // stays at the bottom; two such aces never share a column. The columns
-    // that can still be empty at some time are the empty ones and those
-    // whose bottom card is no ace (it has to go for a win).
+    // Necessary conditions for a win.
+    //
+    // Aces are never thrown out, and an ace above another card must be moved
+    // away into an empty column, where it stays at the bottom; two such aces
+    // never share a column. The columns that can still be empty at some time
+    // are the empty ones and those whose bottom card is no ace.
+    //
+    // Every card has a column it is in or will be dealt onto. When no column
+    // is empty and each column's bottom card is an ace or has all its beaters
+    // (the higher cards of its suit) in that same column, no column can ever
+    // be emptied and no card can ever move: a card all of whose beaters share
+    // its column can then never be thrown out.
     bool winnable(const Pos &p) const
     {
         int mustMove = 0, hosts = 0;
+        bool anyEmpty = false;
         for (const Game::Pile &c : p.columns) {
+            anyEmpty = anyEmpty || c.empty();
             if (c.empty() || c.front() / 4 != 0)
                 ++hosts;
             bool nonAceBelow = false;
@@ -308,7 +317,40 @@ private:
                     ++mustMove;
             }
         }
-        return mustMove <= hosts;
+        if (mustMove > hosts)
+            return false;
+        if (anyEmpty)
+            return true;
+
+        std::array<int, 52> home;
+        home.fill(-1); // thrown out
+        for (int k = 0; k < 4; ++k) {
+            for (int code : p.columns[std::size_t(k)])
+                home[std::size_t(code)] = k;
+        }
+        for (std::size_t i = std::size_t(4 * p.dealt); i < m_stock.size(); ++i)
+            home[std::size_t(m_stock[i])] = int(i % 4);
+        // All beaters of `code` (ace high) live in column `k`.
+        auto beatersAllIn = [&](int code, int k) {
+            for (int v = valueOf(code) + 1; v <= 14; ++v) {
+                if (v == 13)
+                    continue;
+                const int beater = (v == 14 ? 0 : v) * 4 + code % 4;
+                if (home[std::size_t(beater)] != k)
+                    return false;
+            }
+            return true;
+        };
+        for (int k = 0; k < 4; ++k) {
+            const int bottom = p.columns[std::size_t(k)].front();
+            if (bottom / 4 != 0 && !beatersAllIn(bottom, k))
+                return true; // this column might still be emptied
+        }
+        for (int code = 4; code < 52; ++code) {
+            if (home[std::size_t(code)] >= 0 && beatersAllIn(code, home[std::size_t(code)]))
+                return false;
+        }
+        return true;
     }
 
     Game::Pile m_stock;
