@@ -27,7 +27,8 @@ int main(int argc, char *argv[])
         }
         points += game.Score;
     }
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double s =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("rules: %.0f games/s of random play (%d games, %.0f actions a game, mean score "
                 "%.1f)\n",
                 games / s, games, double(actions) / games, double(points) / games);

@@ -252,7 +252,8 @@ private:
         for (std::size_t i = 0; i < reached.size(); ++i) {
             const Pos from = reached[i].first; // a copy: reached grows below
             for (int k = 0; k < 4; ++k) {
-                if (from.columns[std::size_t(k)].size() != 1 || firstEmptyOther(from.columns, k) < 0)
+                if (from.columns[std::size_t(k)].size() != 1 ||
+                    firstEmptyOther(from.columns, k) < 0)
                     continue;
                 const Action a{Action::Move, k + 1};
                 Pos next = apply(from, a);

@@ -60,7 +60,8 @@ public:
     {
         if (!panel)
             return;
-        QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"));
+        QFont::insertSubstitution(QStringLiteral("Tahoma"),
+                                  QStringLiteral("DejaVu Sans Condensed"));
         auto *bottom = new QFrame(this);
         bottom->setGeometry(0, 410, 563, 34);
         bottom->setFrameStyle(QFrame::Panel | QFrame::Sunken);

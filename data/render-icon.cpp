@@ -28,7 +28,8 @@ int main(int argc, char *argv[])
         p.setRenderHint(QPainter::Antialiasing);
         svg.render(&p);
         p.end();
-        const QString dir = QStringLiteral("%1/%2x%2").arg(QString::fromLocal8Bit(argv[2])).arg(size);
+        const QString dir =
+            QStringLiteral("%1/%2x%2").arg(QString::fromLocal8Bit(argv[2])).arg(size);
         QDir().mkpath(dir);
         if (!img.save(dir + QStringLiteral("/tarvik.png")))
             return 1;

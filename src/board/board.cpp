@@ -75,8 +75,9 @@ protected:
         if (m_image.isNull())
             return;
         QPainter p(this);
-        p.drawImage(event->rect(), m_image, QRectF(event->rect().topLeft() * m_image.devicePixelRatio(),
-                                                   event->rect().size() * m_image.devicePixelRatio()));
+        p.drawImage(event->rect(), m_image,
+                    QRectF(event->rect().topLeft() * m_image.devicePixelRatio(),
+                           event->rect().size() * m_image.devicePixelRatio()));
     }
 
 private:

@@ -22,9 +22,9 @@ class TForm2;
 
 // What the main window takes from its surroundings; tests replace them.
 struct BoardSeams {
-    std::optional<std::uint32_t> seed;     // default: the time of day
-    std::function<QTime()> clock;          // default: the local time
-    std::function<QString()> scoreFile;    // default: DefaultScoreFile()
+    std::optional<std::uint32_t> seed;  // default: the time of day
+    std::function<QTime()> clock;       // default: the local time
+    std::function<QString()> scoreFile; // default: DefaultScoreFile()
 };
 
 class TForm1 : public QWidget, private GameView

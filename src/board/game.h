@@ -12,13 +12,13 @@ class GameView
 {
 public:
     virtual ~GameView() = default;
-    virtual void repaintWindow() {}   // the whole board is to be shown afresh
-    virtual void drawDiscardRow() {}  // Discards changed
-    virtual void layoutBoard() {}     // a new game was dealt: place the areas
+    virtual void repaintWindow() {}       // the whole board is to be shown afresh
+    virtual void drawDiscardRow() {}      // Discards changed
+    virtual void layoutBoard() {}         // a new game was dealt: place the areas
     virtual void drawColumn(int /*k*/) {} // column k (1..4) is to be shown as it is now
-    virtual void drawStock() {}       // Stock changed
-    virtual void stockDealt() {}      // four cards came off the stock
-    virtual void gameWon() {}         // the 48th card was thrown out
+    virtual void drawStock() {}           // Stock changed
+    virtual void stockDealt() {}          // four cards came off the stock
+    virtual void gameWon() {}             // the 48th card was thrown out
 };
 
 enum class MouseButton { Left, Right, Middle };

@@ -214,13 +214,13 @@ bool cdtInit(int *width, int *height)
     if (!l.svg) {
         if (l.deckFile.isEmpty())
             l.deckFile = defaultDeckFile();
-        auto svg = l.loading.valid() ? l.loading.get()
-                                     : parseDeck(l.deckFile, QThread::currentThread());
+        auto svg =
+            l.loading.valid() ? l.loading.get() : parseDeck(l.deckFile, QThread::currentThread());
         if (!svg->isValid() || !svg->elementExists(QStringLiteral("king_spade"))) {
-            l.error = QCoreApplication::translate(
-                          "cdt", "Nie można wczytać obrazów kart z pliku %1.\n"
-                                 "Zainstaluj pakiet kdegames-card-data-kf5.")
-                          .arg(QDir::toNativeSeparators(l.deckFile));
+            l.error =
+                QCoreApplication::translate("cdt", "Nie można wczytać obrazów kart z pliku %1.\n"
+                                                   "Zainstaluj pakiet kdegames-card-data-kf5.")
+                    .arg(QDir::toNativeSeparators(l.deckFile));
             return false;
         }
         l.svg = std::move(svg);

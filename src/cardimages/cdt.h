@@ -17,8 +17,8 @@ constexpr int StockBack = 58;        // the stock's back design (animated)
 constexpr int cdtCross = 67;         // "X": the stock is empty
 constexpr int cdtRing = 68;          // "O": the column is empty
 
-constexpr int cdtFaceUp = 0;    // mode: draw card code 0..51 face up
-constexpr int cdtBack = 1;      // mode: draw a back design or marker
+constexpr int cdtFaceUp = 0;          // mode: draw card code 0..51 face up
+constexpr int cdtBack = 1;            // mode: draw a back design or marker
 constexpr unsigned cdtGreen = 0x8000; // the board's green as 0x00BBGGRR
 
 // Starts reading the deck on another thread, so that the program can build

@@ -6,7 +6,8 @@
 void UsePixelFonts(QWidget *form)
 {
     static const bool substituted = [] {
-        QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"));
+        QFont::insertSubstitution(QStringLiteral("Tahoma"),
+                                  QStringLiteral("DejaVu Sans Condensed"));
         QFont::insertSubstitution(QStringLiteral("MS Sans Serif"),
                                   QStringLiteral("DejaVu Sans Condensed"));
         return true;

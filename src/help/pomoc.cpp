@@ -86,34 +86,47 @@ QStringList TFPomoc::HelpLines()
 {
     return {
         QStringLiteral("     "),
-        QStringLiteral("Prosta gra w karty \"Tarvik\" zaczyna się od rozłożenia na stole czterech "),
+        QStringLiteral(
+            "Prosta gra w karty \"Tarvik\" zaczyna się od rozłożenia na stole czterech "),
         QStringLiteral("odkrytych kart. Po prawej stronie leży talia kart pozostałych, ułożonych "),
         QStringLiteral("grzbietem do góry."),
-        QStringLiteral("     Jeżeli istnieje 2 lub więcej kart w tym samym kolorze to klik myszą na karcie o "),
-        QStringLiteral("najmniejszej wartości odrzuca tę kartę do widocznego (prostokat) magazynu "),
-        QStringLiteral("poniżej tych kart. Jeżeli nie ma widocznych kart w tym samym kolorze to klik na "),
-        QStringLiteral("talii kart pozostałych otworzy kolejne 4 karty by gracz ponownie przystąpił do "),
+        QStringLiteral("     Jeżeli istnieje 2 lub więcej kart w tym samym kolorze to klik myszą "
+                       "na karcie o "),
+        QStringLiteral(
+            "najmniejszej wartości odrzuca tę kartę do widocznego (prostokat) magazynu "),
+        QStringLiteral(
+            "poniżej tych kart. Jeżeli nie ma widocznych kart w tym samym kolorze to klik na "),
+        QStringLiteral(
+            "talii kart pozostałych otworzy kolejne 4 karty by gracz ponownie przystąpił do "),
         QStringLiteral("odrzucania zdublowanych kart na takich samych zasadach."),
         QStringLiteral(""),
-        QStringLiteral("Gdy w talii kart pozostałych nie ma już żadnej karty (widać znak \"X\"), a na "),
-        QStringLiteral("stole nie da się odrzucić już żadnej karty, gra jest skończona. Gracz, który "),
-        QStringLiteral("po naciśnięciu przycisku \"Nowa gra\" wpisał swoje nazwisko w okienku \"Gracz\", "),
+        QStringLiteral(
+            "Gdy w talii kart pozostałych nie ma już żadnej karty (widać znak \"X\"), a na "),
+        QStringLiteral(
+            "stole nie da się odrzucić już żadnej karty, gra jest skończona. Gracz, który "),
+        QStringLiteral(
+            "po naciśnięciu przycisku \"Nowa gra\" wpisał swoje nazwisko w okienku \"Gracz\", "),
         QStringLiteral("otrzymuje tyle punktów, ile kart zdołał w trakcie gry przenieść "),
         QStringLiteral("do magazynu."),
         QStringLiteral(" "),
-        QStringLiteral("Program prowadzi rejestr 10 najlepszych graczy. Ich nazwiska i zdobyte punkty "),
-        QStringLiteral("pokazuje przycisk \"Wyniki\". Rejestr jest zapisany w pliku \"Tarvik.tvk\" "),
+        QStringLiteral(
+            "Program prowadzi rejestr 10 najlepszych graczy. Ich nazwiska i zdobyte punkty "),
+        QStringLiteral(
+            "pokazuje przycisk \"Wyniki\". Rejestr jest zapisany w pliku \"Tarvik.tvk\" "),
         QStringLiteral("i uaktualniany po każdej grze, więc wyniki zostają zachowane także po "),
         QStringLiteral("zamknięciu programu."),
         QStringLiteral(""),
-        QStringLiteral("Jeżeli w wyniku odrzucania kart opróżni się cały stos (kolumna kart) i pojawi "),
+        QStringLiteral(
+            "Jeżeli w wyniku odrzucania kart opróżni się cały stos (kolumna kart) i pojawi "),
         QStringLiteral("się znak \"O\", warto wybrać najlepszą kartę z innego stosu. Klik prawym "),
         QStringLiteral("przyciskiem myszy na tej karcie przeniesie ją na wolne miejsce, co daje "),
         QStringLiteral("większe szanse na odrzucenie kolejnych "),
         QStringLiteral("kart."),
         QStringLiteral(""),
-        QStringLiteral("W najlepszym przypadku (według rachunku prawdopodobieństwa mniej więcej raz "),
-        QStringLiteral("na 270 gier) na stole zostają tylko cztery asy. Wszystkie pozostałe karty "),
+        QStringLiteral(
+            "W najlepszym przypadku (według rachunku prawdopodobieństwa mniej więcej raz "),
+        QStringLiteral(
+            "na 270 gier) na stole zostają tylko cztery asy. Wszystkie pozostałe karty "),
         QStringLiteral("trafiają wtedy do magazynu, a gracz zdobywa maksymalną liczbę "),
         QStringLiteral("punktów: 48."),
     };

@@ -16,6 +16,7 @@ namespace {
 
 // Windows-1250 bytes 0x80..0xFF; the five bytes it leaves undefined keep their
 // own value, as Windows maps them.
+// clang-format off
 const char16_t Cp1250High[128] = {
     0x20AC, 0x0081, 0x201A, 0x0083, 0x201E, 0x2026, 0x2020, 0x2021,
     0x0088, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179,
@@ -34,6 +35,7 @@ const char16_t Cp1250High[128] = {
     0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7,
     0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,
 };
+// clang-format on
 
 QString decodeCp1250(QByteArrayView bytes)
 {
@@ -84,10 +86,9 @@ QStringList MergeResult(const QStringList &table, const ResultEntry &entry,
 {
     QStringList sorted;
     auto add = [&](const QString &line) {
-        auto at = std::lower_bound(sorted.begin(), sorted.end(), line,
-                                   [&](const QString &a, const QString &b) {
-                                       return collator.compare(a, b) < 0;
-                                   });
+        auto at = std::lower_bound(
+            sorted.begin(), sorted.end(), line,
+            [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
         if (at == sorted.end() || collator.compare(*at, line) != 0)
             sorted.insert(at, line);
     };
@@ -181,8 +182,8 @@ bool WriteScoreFile(const QString &path, const QStringList &lines, QString *erro
         return false;
     }
     if (!file.commit()) {
-        const bool full = file.error() == QFileDevice::WriteError ||
-                          file.error() == QFileDevice::ResourceError;
+        const bool full =
+            file.error() == QFileDevice::WriteError || file.error() == QFileDevice::ResourceError;
         *error = full ? QStringLiteral("Stream write error") : cannotCreate;
         return false;
     }

@@ -121,5 +121,5 @@ inline QImage modelBoard(const Game &game, qreal ratio, int stockFrame = -1)
 // True when the window shows exactly the piles of its game above the panel.
 #define QCOMPARE_BOARD(fixture)                                                                    \
     QCOMPARE(part(screenOf((fixture).form.get()), QRect(0, 0, 563, 410)),                          \
-             modelBoard((fixture).game(), (fixture).form->devicePixelRatioF(),                      \
+             modelBoard((fixture).game(), (fixture).form->devicePixelRatioF(),                     \
                         (fixture).form->stockFrameShown()))

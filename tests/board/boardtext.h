@@ -13,7 +13,7 @@
 
 inline int cardCode(const QString &text)
 {
-    static const QString ranks[] = {"A", "2", "3", "4",  "5", "6", "7",
+    static const QString ranks[] = {"A", "2", "3",  "4", "5", "6", "7",
                                     "8", "9", "10", "J", "Q", "K"};
     const QString rank = text.left(text.size() - 1);
     const int suit = QStringLiteral("CDHS").indexOf(text.back());
@@ -48,7 +48,7 @@ inline void setBoard(Game &game, const QString &columns, const QString &stock = 
 
 inline QString pileText(const Game::Pile &cards)
 {
-    static const char *const ranks[] = {"A", "2", "3", "4",  "5", "6", "7",
+    static const char *const ranks[] = {"A", "2", "3",  "4", "5", "6", "7",
                                         "8", "9", "10", "J", "Q", "K"};
     QStringList out;
     for (int code : cards)

@@ -119,7 +119,8 @@ void TestBoard::tabOrderAndAccelerators()
     QCOMPARE(order, QStringList({"btnKoniec", "btnPomoc", "btnWynik", "btnNowa", "Edit1"}));
     QCOMPARE(f.child<QPushButton>("btnNowa")->shortcut(), QKeySequence("Alt+N"));
     QCOMPARE(f.child<QPushButton>("btnKoniec")->shortcut(), QKeySequence("Alt+K"));
-    QCOMPARE(f.child<QLabel>("StaticText2")->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    QCOMPARE(f.child<QLabel>("StaticText2")->palette().color(QPalette::WindowText),
+             QColor(Qt::blue));
     QCOMPARE(f.child<QLabel>("lblWynik")->palette().color(QPalette::WindowText), QColor(Qt::red));
 }
 

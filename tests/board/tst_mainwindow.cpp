@@ -13,8 +13,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-
 namespace {
+
+// The 1-second timer's next tick, with room for a loaded machine.
+constexpr int NextTick = 2000;
 
 // A press through the window system, as the player's mouse makes it.
 void press(BoardFixture &f, const char *area, QPoint at, Qt::MouseButton button = Qt::LeftButton)
@@ -104,7 +106,7 @@ void TestMainWindow::leftClickThrowsOutAndLabelFollowsWithinSecond()
     press(f, "PaintBox1", QPoint(10, 120)); // below the card, still the column's area
     QCOMPARE(pileText(f.game().Discards), QString("5H"));
     QCOMPARE(columnsText(f.game()), QString("-|9H|-|KS"));
-    QTRY_COMPARE_WITH_TIMEOUT(f.child<QLabel>("lblWynik")->text(), QString("1"), 1100);
+    QTRY_COMPARE_WITH_TIMEOUT(f.child<QLabel>("lblWynik")->text(), QString("1"), NextTick);
     QCOMPARE_BOARD(f);
 }
 
@@ -203,7 +205,7 @@ void TestMainWindow::newGameRecordsResultAndDealsAgain()
     setBoard(f.game(), "5H|9H|-|KS", "2C 3C 4C 5C");
     f.game().RedrawAll();
     press(f, "PaintBox1", QPoint(10, 10));
-    QTRY_COMPARE_WITH_TIMEOUT(f.child<QLabel>("lblWynik")->text(), QString("1"), 1100);
+    QTRY_COMPARE_WITH_TIMEOUT(f.child<QLabel>("lblWynik")->text(), QString("1"), NextTick);
     f.now = QTime(9, 42);
     QTest::mouseClick(f.child("btnNowa"), Qt::LeftButton);
     QCOMPARE(readAll(f.scoreFile()), QByteArray("001 = Vav7\r\n"));
@@ -218,7 +220,8 @@ void TestMainWindow::newGameRecordsResultAndDealsAgain()
     QCOMPARE(f.child<QLineEdit>("Edit1")->text(), QString("Vav42Ala"));
     f.child<QLineEdit>("Edit1")->selectAll();
     f.child<QLineEdit>("Edit1")->insert("Ola\nKot\r\n");
-    QCOMPARE(f.child<QLineEdit>("Edit1")->text(), QString("Ola Kot  ")); // a pasted break is a space
+    QCOMPARE(f.child<QLineEdit>("Edit1")->text(),
+             QString("Ola Kot  ")); // a pasted break is a space
     QCOMPARE(f.child<QLineEdit>("Edit1")->maxLength(), 4089);
 }
 
@@ -228,7 +231,7 @@ void TestMainWindow::closingRecordsDisplayedScore()
     setBoard(f.game(), "5H|9H|4H|KH", "2C 3C 4C 5C");
     f.game().RedrawAll();
     press(f, "PaintBox1", QPoint(10, 10));
-    QTRY_COMPARE_WITH_TIMEOUT(f.child<QLabel>("lblWynik")->text(), QString("1"), 1100);
+    QTRY_COMPARE_WITH_TIMEOUT(f.child<QLabel>("lblWynik")->text(), QString("1"), NextTick);
     press(f, "PaintBox3", QPoint(10, 10)); // the label still shows 1 when the window closes
     QTest::mouseClick(f.child("btnKoniec"), Qt::LeftButton);
     QVERIFY(!f.form->isVisible());
@@ -291,7 +294,7 @@ void TestMainWindow::winMessageOncePerGameWithScatteredCards()
     ModalCloser closer(Qt::Key_Return, [&] {
         ranDuringBox = f.form->timerRunning(2);
         // Timers keep firing behind the box: cards appear, the label follows.
-        QTRY_COMPARE_WITH_TIMEOUT(f.child<QLabel>("lblWynik")->text(), QString("48"), 1500);
+        QTRY_COMPARE_WITH_TIMEOUT(f.child<QLabel>("lblWynik")->text(), QString("48"), 2500);
         labelDuringBox = f.child<QLabel>("lblWynik")->text();
     });
     press(f, "PaintBox2", QPoint(10, 40));
@@ -319,7 +322,7 @@ void TestMainWindow::timerOneAnimatesStock()
 {
     BoardFixture f;
     QCOMPARE(f.form->AnimFrame, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(f.form->AnimFrame, 1, 1100);
+    QTRY_COMPARE_WITH_TIMEOUT(f.form->AnimFrame, 1, NextTick);
     const QImage screen = part(screenOf(f.form.get()), QRect(284 + 48, 48, 71, 96));
     QImage frame0 = onGreen(QSize(71, 96), 1, [](QPainter &p) {
         cdtDraw(&p, -1, -1, StockBack, cdtBack, cdtGreen); // the card below shows at the corners

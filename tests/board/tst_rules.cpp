@@ -29,7 +29,7 @@ const QString AllColumns = "col1 col2 col3 col4";
 
 MouseButton buttonNamed(const QString &name)
 {
-    return name == "left" ? MouseButton::Left
+    return name == "left"    ? MouseButton::Left
            : name == "right" ? MouseButton::Right
                              : MouseButton::Middle;
 }
@@ -60,30 +60,47 @@ void TestRules::press_data()
     QTest::addColumn<QString>("discards");
     QTest::addColumn<QString>("calls");
 
-    QTest::newRow("beaten card is thrown out")
-        << "5H|9H|-|KS" << 1 << "left" << "-|9H|-|KS" << "5H" << "discards " + AllColumns;
-    QTest::newRow("highest of its suit stays")
-        << "5H|9H|-|KS" << 2 << "left" << "5H|9H|-|KS" << "-" << AllColumns;
-    QTest::newRow("ace is never beaten")
-        << "KC AC|QC|2C|-" << 1 << "left" << "KC AC|QC|2C|-" << "-" << AllColumns;
-    QTest::newRow("only the tops count")
-        << "5H|KH 9C|-|2S" << 1 << "left" << "5H|KH 9C|-|2S" << "-" << AllColumns;
-    QTest::newRow("card under the top is not played")
-        << "3D 5H|9H|-|-" << 1 << "left" << "3D|9H|-|-" << "5H" << "discards " + AllColumns;
-    QTest::newRow("left on empty column does nothing")
-        << "5H|9H|-|KS" << 3 << "left" << "5H|9H|-|KS" << "-" << "";
-    QTest::newRow("right on empty column does nothing")
-        << "5H|-|-|KS" << 2 << "right" << "5H|-|-|KS" << "-" << "";
-    QTest::newRow("move to first other empty column")
-        << "5H|-|7C 9D|-" << 3 << "right" << "5H|9D|7C|-" << "-" << AllColumns;
-    QTest::newRow("move skips its own column")
-        << "-|4S|-|-" << 1 << "right" << "-|4S|-|-" << "-" << "";
-    QTest::newRow("only card changes column")
-        << "-|4S|8H|2D" << 2 << "right" << "4S|-|8H|2D" << "-" << AllColumns;
-    QTest::newRow("no empty column, nothing moves")
-        << "5H|9H|JC|KS" << 4 << "right" << "5H|9H|JC|KS" << "-" << AllColumns;
-    QTest::newRow("middle changes nothing")
-        << "5H|9H|-|KS" << 1 << "middle" << "5H|9H|-|KS" << "-" << AllColumns;
+    QTest::newRow("beaten card is thrown out") << "5H|9H|-|KS" << 1 << "left"
+                                               << "-|9H|-|KS"
+                                               << "5H"
+                                               << "discards " + AllColumns;
+    QTest::newRow("highest of its suit stays") << "5H|9H|-|KS" << 2 << "left"
+                                               << "5H|9H|-|KS"
+                                               << "-" << AllColumns;
+    QTest::newRow("ace is never beaten") << "KC AC|QC|2C|-" << 1 << "left"
+                                         << "KC AC|QC|2C|-"
+                                         << "-" << AllColumns;
+    QTest::newRow("only the tops count") << "5H|KH 9C|-|2S" << 1 << "left"
+                                         << "5H|KH 9C|-|2S"
+                                         << "-" << AllColumns;
+    QTest::newRow("card under the top is not played") << "3D 5H|9H|-|-" << 1 << "left"
+                                                      << "3D|9H|-|-"
+                                                      << "5H"
+                                                      << "discards " + AllColumns;
+    QTest::newRow("left on empty column does nothing") << "5H|9H|-|KS" << 3 << "left"
+                                                       << "5H|9H|-|KS"
+                                                       << "-"
+                                                       << "";
+    QTest::newRow("right on empty column does nothing") << "5H|-|-|KS" << 2 << "right"
+                                                        << "5H|-|-|KS"
+                                                        << "-"
+                                                        << "";
+    QTest::newRow("move to first other empty column") << "5H|-|7C 9D|-" << 3 << "right"
+                                                      << "5H|9D|7C|-"
+                                                      << "-" << AllColumns;
+    QTest::newRow("move skips its own column") << "-|4S|-|-" << 1 << "right"
+                                               << "-|4S|-|-"
+                                               << "-"
+                                               << "";
+    QTest::newRow("only card changes column") << "-|4S|8H|2D" << 2 << "right"
+                                              << "4S|-|8H|2D"
+                                              << "-" << AllColumns;
+    QTest::newRow("no empty column, nothing moves") << "5H|9H|JC|KS" << 4 << "right"
+                                                    << "5H|9H|JC|KS"
+                                                    << "-" << AllColumns;
+    QTest::newRow("middle changes nothing") << "5H|9H|-|KS" << 1 << "middle"
+                                            << "5H|9H|-|KS"
+                                            << "-" << AllColumns;
 }
 
 void TestRules::press()
@@ -220,8 +237,8 @@ void TestRules::randomPlayKeepsInvariants()
             }
 
             std::array<int, 52> count{};
-            for (const Game::Pile *p : {&game.Stock, &game.Column1, &game.Column2,
-                                        &game.Column3, &game.Column4, &game.Discards}) {
+            for (const Game::Pile *p : {&game.Stock, &game.Column1, &game.Column2, &game.Column3,
+                                        &game.Column4, &game.Discards}) {
                 for (int c : *p)
                     ++count[static_cast<std::size_t>(c)];
             }

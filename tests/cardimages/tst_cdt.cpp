@@ -114,7 +114,8 @@ void TestCdt::backsAndMarkersAreDistinct()
     for (int i = 0; i < images.size(); ++i) {
         QVERIFY2(images[i] != blank, qPrintable(QString("image %1 is empty").arg(i)));
         for (int j = i + 1; j < images.size(); ++j)
-            QVERIFY2(images[i] != images[j], qPrintable(QString("images %1 and %2 look alike").arg(i).arg(j)));
+            QVERIFY2(images[i] != images[j],
+                     qPrintable(QString("images %1 and %2 look alike").arg(i).arg(j)));
     }
     // The markers lie on the board's colour: their middle away from the sign is green.
     const QImage cross = drawn(cdtCross, cdtBack, 1);

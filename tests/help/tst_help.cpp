@@ -36,14 +36,15 @@ void TestHelp::textHasSixParagraphsInThirtyOneLines()
     const int second = lines.indexOf(
         "     Jeżeli istnieje 2 lub więcej kart w tym samym kolorze to klik myszą na karcie o ");
     QVERIFY(second > 1);
-    QCOMPARE(lines.mid(second, 5),
-             QStringList({
-                 "     Jeżeli istnieje 2 lub więcej kart w tym samym kolorze to klik myszą na karcie o ",
-                 "najmniejszej wartości odrzuca tę kartę do widocznego (prostokat) magazynu ",
-                 "poniżej tych kart. Jeżeli nie ma widocznych kart w tym samym kolorze to klik na ",
-                 "talii kart pozostałych otworzy kolejne 4 karty by gracz ponownie przystąpił do ",
-                 "odrzucania zdublowanych kart na takich samych zasadach.",
-             }));
+    QCOMPARE(
+        lines.mid(second, 5),
+        QStringList({
+            "     Jeżeli istnieje 2 lub więcej kart w tym samym kolorze to klik myszą na karcie o ",
+            "najmniejszej wartości odrzuca tę kartę do widocznego (prostokat) magazynu ",
+            "poniżej tych kart. Jeżeli nie ma widocznych kart w tym samym kolorze to klik na ",
+            "talii kart pozostałych otworzy kolejne 4 karty by gracz ponownie przystąpił do ",
+            "odrzucania zdublowanych kart na takich samych zasadach.",
+        }));
     // Paragraphs 3 to 6 follow an empty line, a line of one blank, and two empty lines.
     QStringList separators;
     for (int i = second + 5; i < lines.size(); ++i) {
@@ -91,9 +92,10 @@ void TestHelp::closesWith_data()
     QTest::newRow("Space on the button") << false << int(Qt::Key_Space) << 0;
     QTest::newRow("Escape on the button") << false << int(Qt::Key_Escape) << 0;
     QTest::newRow("Escape in the memo") << true << int(Qt::Key_Escape) << 0;
-    QTest::newRow("Shift+Escape in the memo") << true << int(Qt::Key_Escape) << int(Qt::ShiftModifier);
-    QTest::newRow("Ctrl+Alt+Escape") << true << int(Qt::Key_Escape)
-                                     << int(Qt::ControlModifier | Qt::AltModifier);
+    QTest::newRow("Shift+Escape in the memo")
+        << true << int(Qt::Key_Escape) << int(Qt::ShiftModifier);
+    QTest::newRow("Ctrl+Alt+Escape")
+        << true << int(Qt::Key_Escape) << int(Qt::ControlModifier | Qt::AltModifier);
 }
 
 // Opened with "Pomoc" on the main window, as the player does.

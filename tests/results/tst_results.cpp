@@ -17,7 +17,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-
 namespace {
 
 QStringList tenLines()
@@ -29,8 +28,8 @@ QStringList tenLines()
 }
 
 // Saves through the window and returns the error box the player saw, if any.
-SeenBox saveAndSee(TForm2 &window, const QString &file, const QString &score,
-                   const QString &name, bool *ok)
+SeenBox saveAndSee(TForm2 &window, const QString &file, const QString &score, const QString &name,
+                   bool *ok)
 {
     ModalCloser closer;
     *ok = window.SaveScores(file, score, name);
@@ -81,26 +80,29 @@ void TestResults::merge_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("first result") << QStringList() << "7" << "Vav12" << QStringList{"007 = Vav12"};
-    QTest::newRow("empty name is Dezo, 48 is 048")
-        << QStringList{"010 = Ala"} << "48" << "" << QStringList{"048 = Dezo", "010 = Ala"};
-    QTest::newRow("a name of blanks is a name")
-        << QStringList() << "3" << "  " << QStringList{"003 =   "};
+    QTest::newRow("first result") << QStringList() << "7"
+                                  << "Vav12" << QStringList{"007 = Vav12"};
+    QTest::newRow("empty name is Dezo, 48 is 048") << QStringList{"010 = Ala"} << "48"
+                                                   << "" << QStringList{"048 = Dezo", "010 = Ala"};
+    QTest::newRow("a name of blanks is a name") << QStringList() << "3"
+                                                << "  " << QStringList{"003 =   "};
     QTest::newRow("case-equal lines become the upper one")
-        << QStringList{"010 = vav", "010 = Vav"} << "5" << "Ola"
-        << QStringList{"010 = vav", "005 = Ola"};
-    QTest::newRow("new entry equal but for case is not added")
-        << QStringList{"010 = vav"} << "10" << "Vav" << QStringList{"010 = vav"};
+        << QStringList{"010 = vav", "010 = Vav"} << "5"
+        << "Ola" << QStringList{"010 = vav", "005 = Ola"};
+    QTest::newRow("new entry equal but for case is not added") << QStringList{"010 = vav"} << "10"
+                                                               << "Vav" << QStringList{"010 = vav"};
     QTest::newRow("equal scores: later name first")
-        << QStringList{"007 = Ala"} << "7" << "Zenon" << QStringList{"007 = Zenon", "007 = Ala"};
-    QTest::newRow("accents still count")
-        << QStringList{"007 = Lukasz"} << "7" << "Łukasz"
-        << QStringList{"007 = Łukasz", "007 = Lukasz"};
-    QTest::newRow("ten lines and a lower result") << tenLines() << "5" << "Ola" << tenLines();
+        << QStringList{"007 = Ala"} << "7"
+        << "Zenon" << QStringList{"007 = Zenon", "007 = Ala"};
+    QTest::newRow("accents still count") << QStringList{"007 = Lukasz"} << "7"
+                                         << "Łukasz" << QStringList{"007 = Łukasz", "007 = Lukasz"};
+    QTest::newRow("ten lines and a lower result") << tenLines() << "5"
+                                                  << "Ola" << tenLines();
     QStringList withHigher = tenLines();
     withHigher.prepend("030 = Ola");
     withHigher.removeLast();
-    QTest::newRow("ten lines and a higher result") << tenLines() << "30" << "Ola" << withHigher;
+    QTest::newRow("ten lines and a higher result") << tenLines() << "30"
+                                                   << "Ola" << withHigher;
 
     QStringList fifteen;
     for (int s = 25; s > 10; --s)
@@ -108,7 +110,8 @@ void TestResults::merge_data()
     QStringList fifteenAfter = fifteen;
     fifteenAfter.removeLast(); // 16 lines minus the lowest
     fifteenAfter.prepend("026 = Nowy");
-    QTest::newRow("hand-made file of fifteen lines") << fifteen << "26" << "Nowy" << fifteenAfter;
+    QTest::newRow("hand-made file of fifteen lines") << fifteen << "26"
+                                                     << "Nowy" << fifteenAfter;
 }
 
 void TestResults::merge()
@@ -125,8 +128,10 @@ void TestResults::readLines_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("lines");
-    QTest::newRow("CR LF") << QByteArray("010 = a\r\n005 = b\r\n") << QStringList{"010 = a", "005 = b"};
-    QTest::newRow("LF alone") << QByteArray("010 = a\n005 = b\n") << QStringList{"010 = a", "005 = b"};
+    QTest::newRow("CR LF") << QByteArray("010 = a\r\n005 = b\r\n")
+                           << QStringList{"010 = a", "005 = b"};
+    QTest::newRow("LF alone") << QByteArray("010 = a\n005 = b\n")
+                              << QStringList{"010 = a", "005 = b"};
     QTest::newRow("CR alone") << QByteArray("a\rb\r") << QStringList{"a", "b"};
     QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb") << QStringList{"a", "", "b"};
     QTest::newRow("empty lines kept") << QByteArray("a\r\n\r\nb\r\n") << QStringList{"a", "", "b"};
@@ -135,11 +140,13 @@ void TestResults::readLines_data()
     QTest::newRow("empty file") << QByteArray() << QStringList();
     QTest::newRow("one empty line") << QByteArray("\r\n") << QStringList{""};
     QTest::newRow("UTF-8") << QByteArray("010 = Łukasz\r\n") << QStringList{"010 = Łukasz"};
-    QTest::newRow("UTF-8 with byte-order mark")
-        << QByteArray("\xEF\xBB\xBF" "010 = Żaneta\r\n") << QStringList{"010 = Żaneta"};
-    QTest::newRow("Windows-1250")
-        << QByteArray("012 = \xA3" "ukasz\r\n007 = Ma\xB3gosia \xB9\xEA\x9C\xBF\x9F\r\n")
-        << QStringList{"012 = Łukasz", "007 = Małgosia ąęśżź"};
+    QTest::newRow("UTF-8 with byte-order mark") << QByteArray("\xEF\xBB\xBF"
+                                                              "010 = Żaneta\r\n")
+                                                << QStringList{"010 = Żaneta"};
+    QTest::newRow("Windows-1250") << QByteArray(
+                                         "012 = \xA3"
+                                         "ukasz\r\n007 = Ma\xB3gosia \xB9\xEA\x9C\xBF\x9F\r\n")
+                                  << QStringList{"012 = Łukasz", "007 = Małgosia ąęśżź"};
 }
 
 void TestResults::readLines()
