@@ -298,10 +298,9 @@ private:
     // are the empty ones and those whose bottom card is no ace.
     //
     // Every card has a column it is in or will be dealt onto. When no column
-    // is empty and each column's bottom card is an ace or has all its beaters
-    // (the higher cards of its suit) in that same column, no column can ever
-    // be emptied and no card can ever move: a card all of whose beaters share
-    // its column can then never be thrown out.
+    // can ever be emptied again (see below), no card can ever move: a card all
+    // of whose beaters (the higher cards of its suit) share its column can
+    // then never be thrown out.
     bool winnable(const Pos &p) const
     {
         int mustMove = 0, hosts = 0;
@@ -342,9 +341,19 @@ private:
             }
             return true;
         };
+        // Before any column is empty again, cards only leave by being thrown
+        // out; a column holding an ace or a card whose beaters all share it
+        // can then never be emptied. If that holds for every column, nothing
+        // ever moves again.
         for (int k = 0; k < 4; ++k) {
-            const int bottom = p.columns[std::size_t(k)].front();
-            if (bottom / 4 != 0 && !beatersAllIn(bottom, k))
+            bool stuck = false;
+            for (int code : p.columns[std::size_t(k)]) {
+                if (code / 4 == 0 || beatersAllIn(code, k)) {
+                    stuck = true;
+                    break;
+                }
+            }
+            if (!stuck)
                 return true; // this column might still be emptied
         }
         for (int code = 4; code < 52; ++code) {
