@@ -20,12 +20,11 @@ double startOnce(const QString &program, const QStringList &args = {})
     QElapsedTimer clock;
     clock.start();
     p.start();
-    while (p.state() != QProcess::NotRunning || p.bytesAvailable()) {
-        p.waitForReadyRead(5000);
-        if (p.readAll().contains("painted"))
-            break;
-        if (clock.elapsed() > 20000)
+    QByteArray output;
+    while (!output.contains("painted")) {
+        if (!p.waitForReadyRead(20000))
             qFatal("%s painted nothing", qPrintable(program));
+        output += p.readAll();
     }
     const double ms = clock.nsecsElapsed() / 1e6;
     p.waitForFinished(5000);

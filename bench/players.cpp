@@ -4,7 +4,6 @@
 #include <array>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
@@ -13,17 +12,28 @@ int valueOf(int code)
     return code / 4 == 0 ? 14 : code / 4;
 }
 
-// True when the top of column k is beaten by a higher top of its suit.
-template <typename Columns> bool beaten(const Columns &columns, int k)
+// The top card of each column (0..3), -1 for an empty one.
+using Tops = std::array<int, 4>;
+
+template <typename ColumnAt> Tops topsOf(ColumnAt column)
 {
-    const auto &c = columns[std::size_t(k)];
-    if (c.empty())
+    Tops top;
+    for (int k = 0; k < 4; ++k) {
+        const Game::Pile &c = column(k);
+        top[std::size_t(k)] = c.empty() ? -1 : c.back();
+    }
+    return top;
+}
+
+// True when the top of column k is beaten by a higher top of its suit.
+bool beaten(const Tops &top, int k)
+{
+    const int t = top[std::size_t(k)];
+    if (t < 0)
         return false;
-    const int top = c.back();
     for (int j = 0; j < 4; ++j) {
-        const auto &other = columns[std::size_t(j)];
-        if (j != k && !other.empty() && other.back() % 4 == top % 4 &&
-            valueOf(other.back()) > valueOf(top))
+        const int other = top[std::size_t(j)];
+        if (j != k && other >= 0 && other % 4 == t % 4 && valueOf(other) > valueOf(t))
             return true;
     }
     return false;
@@ -42,24 +52,14 @@ template <typename Columns> int firstEmptyOther(const Columns &columns, int k)
 
 Actions LegalActions(const Game &game)
 {
-    int top[4];
-    bool anyEmpty = false;
-    for (int k = 0; k < 4; ++k) {
-        const Game::Pile &c = game.column(k + 1);
-        top[k] = c.empty() ? -1 : c.back();
-        anyEmpty = anyEmpty || c.empty();
-    }
+    const Tops top = topsOf([&](int k) -> const Game::Pile & { return game.column(k + 1); });
+    const bool anyEmpty = std::find(top.begin(), top.end(), -1) != top.end();
     Actions actions;
     for (int k = 0; k < 4; ++k) {
-        if (top[k] < 0)
+        if (top[std::size_t(k)] < 0)
             continue;
-        for (int j = 0; j < 4; ++j) {
-            if (j != k && top[j] >= 0 && top[j] % 4 == top[k] % 4 &&
-                valueOf(top[j]) > valueOf(top[k])) {
-                actions.list[actions.count++] = {Action::Discard, k + 1};
-                break;
-            }
-        }
+        if (beaten(top, k))
+            actions.list[actions.count++] = {Action::Discard, k + 1};
         if (anyEmpty) // another column is empty: this one is not
             actions.list[actions.count++] = {Action::Move, k + 1};
     }
@@ -213,9 +213,11 @@ private:
     // Discards, moves of a top card from a column of two or more, the deal.
     std::vector<Action> progressing(const Pos &p) const
     {
+        const Tops top =
+            topsOf([&](int k) -> const Game::Pile & { return p.columns[std::size_t(k)]; });
         std::vector<Action> actions;
         for (int k = 0; k < 4; ++k) {
-            if (beaten(p.columns, k))
+            if (beaten(top, k))
                 actions.push_back({Action::Discard, k + 1});
             if (p.columns[std::size_t(k)].size() >= 2 && firstEmptyOther(p.columns, k) >= 0)
                 actions.push_back({Action::Move, k + 1});

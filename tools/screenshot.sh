@@ -4,16 +4,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-docs/board.png}
-display=:77
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $game $xvfb 2>/dev/null || true' EXIT
-sleep 1
 work=$(mktemp -d)
+xvfb_pid=""
+game=""
+trap 'kill $game $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+source tests/common/xvfb.sh
+start_xvfb
 cp build/src/tarvik "$work/"
-DISPLAY=$display HOME=$work "$work/tarvik" >/dev/null 2>&1 &
+HOME=$work "$work/tarvik" >/dev/null 2>&1 &
 game=$!
-window=$(DISPLAY=$display timeout 20 xdotool search --sync --onlyvisible --name '^Tarvik$' | head -n 1)
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarvik$' | head -n 1)
 sleep 1.5
-DISPLAY=$display import -window "$window" "$out"
+import -window "$window" "$out"
 echo "wrote $out"

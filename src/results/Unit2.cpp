@@ -52,17 +52,9 @@ bool TForm2::LoadScores(const QString &file)
 
 bool TForm2::SaveScores(const QString &file, const QString &scoreText, const QString &nameBoxText)
 {
-    if (m_unread) {
-        // Never write over lines we have not seen.
-        QStringList lines;
-        QString error;
-        if (!LoadScoreFile(file, &lines, &error)) {
-            ShowErrorBox(parentWidget(), error);
-            return false;
-        }
-        m_unread = false;
-        setItems(items() + lines);
-    }
+    // Never write over lines we have not seen.
+    if (m_unread && !LoadScores(file))
+        return false;
     const ResultEntry entry = MakeResultEntry(scoreText, RecordedName(nameBoxText));
     setItems(MergeResult(items(), entry, ResultCollator()));
 

@@ -42,13 +42,8 @@ for icon in scalable/apps/tarvik.svg 48x48/apps/tarvik.png 256x256/apps/tarvik.p
     [ -f "/usr/share/icons/hicolor/$icon" ] || fail "no icon $icon"
 done
 
-for n in $(seq 141 190); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -ac >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+source tests/common/xvfb.sh
+start_xvfb -ac || fail "Xvfb did not start" # -ac: the game runs as another user
 
 home="$work/home"
 mkdir -p "$home/run"
