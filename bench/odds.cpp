@@ -74,24 +74,19 @@ int main(int argc, char *argv[])
         sensible.scores.push_back(g.Score);
     }
 
-    solver.scores.assign(std::size_t(deals), 0);
+    std::vector<Verdict> verdicts(static_cast<std::size_t>(deals));
     std::atomic<int> next{0};
-    std::atomic<std::uint64_t> states{0};
     std::atomic<bool> wrong{false};
     const auto start = std::chrono::steady_clock::now();
     auto work = [&] {
         for (int i; (i = next++) < deals;) {
-            std::vector<Action> line;
-            std::uint64_t searched = 0;
-            const int best = SolveBest(games[std::size_t(i)], budget, &line, &searched);
-            states += searched;
-            solver.scores[std::size_t(i)] = best;
-            if (best == 48) {
+            Verdict &v = verdicts[std::size_t(i)];
+            v = Solve(games[std::size_t(i)], budget);
+            if (v.outcome == Verdict::Won) {
                 Game replay = games[std::size_t(i)];
-                for (const Action &a : line)
+                for (const Action &a : v.winningLine)
                     Apply(replay, a);
-                if (replay.Score != 48)
-                    wrong = true;
+                wrong = wrong || replay.Score != 48;
             }
         }
     };
@@ -100,17 +95,23 @@ int main(int argc, char *argv[])
     helper.join();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    int unsettled = 0;
-    Tally settled;
-    for (int score : solver.scores) {
-        if (score < 0)
-            ++unsettled;
-        else
-            settled.scores.push_back(score);
-    }
     if (wrong) {
         std::fprintf(stderr, "a win the solver claimed does not replay through the rules\n");
         return 1;
+    }
+
+    int won = 0, lost = 0, open = 0, exact = 0;
+    double lowSum = 0, highSum = 0, states = 0;
+    for (const Verdict &v : verdicts) {
+        won += v.outcome == Verdict::Won ? 1 : 0;
+        lost += v.outcome == Verdict::Lost ? 1 : 0;
+        open += v.outcome == Verdict::Unsettled ? 1 : 0;
+        exact += v.lowest == v.highest ? 1 : 0;
+        lowSum += v.lowest;
+        highSum += v.highest;
+        states += double(v.states);
+        if (v.outcome != Verdict::Unsettled)
+            solver.scores.push_back(v.lowest);
     }
 
     std::printf("%d deals from seed %u\n", deals, firstSeed);
@@ -118,19 +119,14 @@ int main(int argc, char *argv[])
                 "  0-7    8-15   16-23   24-31   32-39   40-47      48\n");
     random.print("random");
     sensible.print("sensible");
-    if (!settled.scores.empty())
-        settled.print("solver*"); // over the settled deals only
-    int solverWins = 0;
-    for (int score : settled.scores)
-        solverWins += score == 48 ? 1 : 0;
-    std::printf("solver*: over the %d of %d deals it settled; all deals: %.2f%% proven won, "
-                "%.2f%% proven lost, %.2f%% not settled\n",
-                int(settled.scores.size()), deals, 100.0 * solverWins / deals,
-                100.0 * (int(settled.scores.size()) - solverWins) / deals,
-                100.0 * unsettled / deals);
-    std::printf("solver: %.1f deals/s on 2 threads (%.1f s, %.0f positions a deal); "
-                "%d deals not settled within %llu positions each\n",
-                deals / seconds, seconds, double(states) / deals, unsettled,
-                static_cast<unsigned long long>(budget));
+    if (!solver.scores.empty())
+        solver.print("solver");
+    std::printf("solver: %d won, %d lost, %d not settled within %llu positions a search; "
+                "best score exact for %d deals, mean best score between %.2f and %.2f "
+                "(the row above takes the lower figure)\n",
+                won, lost, open, static_cast<unsigned long long>(budget), exact, lowSum / deals,
+                highSum / deals);
+    std::printf("solver: %.1f deals/s on 2 threads (%.1f s, %.0f positions a deal)\n",
+                deals / seconds, seconds, states / deals);
     return 0;
 }

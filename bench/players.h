@@ -37,9 +37,14 @@ void PlayRandom(Game &game, std::mt19937 &rng);
 // it throw out more, and deals otherwise.
 void PlaySensible(Game &game);
 
-// The best score the deal allows, found by an exhaustive search with the
-// stock's order known, or -1 when the search met `budget` positions before it
-// settled the deal. `winningLine`, when given and the deal is won, gets
-// actions that win it. `states` counts the positions searched.
-int SolveBest(const Game &game, std::uint64_t budget, std::vector<Action> *winningLine = nullptr,
-              std::uint64_t *states = nullptr);
+// What the exact solver, which sees the order of the stock, makes of a deal:
+// won (with a line of actions that wins it), lost, or not settled within the
+// budget of positions. The best score a lost deal allows lies in
+// lowest..highest (one figure when the search settled it).
+struct Verdict {
+    enum Outcome { Won, Lost, Unsettled } outcome = Unsettled;
+    int lowest = 0, highest = 48;
+    std::vector<Action> winningLine;
+    std::uint64_t states = 0; // positions searched
+};
+Verdict Solve(const Game &game, std::uint64_t budget);

@@ -1,0 +1,591 @@
+// The exact solver: the best score a deal allows when the stock's order is
+// known.
+//
+// The score never goes down, so the best score is the highest score among the
+// positions the deal can reach: the search walks every reachable position once
+// (a set of the positions seen stops it going round in circles, as moving a
+// lone card between empty columns can), and leaves out the positions that
+// cannot beat the best score found so far (see upperBound).
+//
+// Deferred throw-outs. A beaten top card stays beaten until the next deal
+// (the highest top card of a suit cannot be thrown out, and a move keeps it on
+// top), and whether to throw it out now or keep it as a beater for later is
+// what makes the search large. So the search does not choose: a top card
+// beaten by an unmarked top card is *marked*, and stays on the board. A marked
+// card counts as thrown out, and the line of play throws it out at the moment
+// it was marked, unless the search later *uses* it: as the beater of another
+// card, by moving it, or by letting it keep a column from being empty when a
+// move looks for the first empty column. A use takes the mark away (the line
+// then kept the card). Taking a marked top card off the board is a move of its
+// own, worth making only to lay bare the card below (or an empty column) and
+// use that before the next deal; a deal is left out while a card laid bare
+// that way has not been used, as keeping the marked card instead reaches the
+// same position with a card more to spare.
+//
+// Cards reach a column in two ways: a deal puts one on top, and a move puts
+// one into an empty column, where it lies at the bottom. So every card above a
+// column's bottom card lies on the column it was dealt to, in the order it was
+// dealt, and the cards on the board, the marked ones, the number of deals made
+// and the four bottom cards name the position.
+
+#include "players.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using Mask = std::uint64_t; // a bit per card code
+
+constexpr int NoCard = 63;
+
+constexpr Mask bit(int code)
+{
+    return Mask(1) << code;
+}
+
+int valueOf(int code)
+{
+    return code / 4 == 0 ? 14 : code / 4;
+}
+
+bool isAce(int code)
+{
+    return code / 4 == 0;
+}
+
+// The higher cards of the same suit, ace high.
+Mask beatersOf(int code)
+{
+    Mask mask = 0;
+    for (int other = code % 4; other < 52; other += 4) {
+        if (valueOf(other) > valueOf(code))
+            mask |= bit(other);
+    }
+    return mask;
+}
+
+struct Key {
+    Mask board;            // the cards on the board; the deals made above bit 52
+    Mask marked;           // the marked cards; above bit 52, the columns laid bare
+    std::uint32_t bottoms; // four six-bit card codes, NoCard for an empty column
+};
+
+// Open addressing, linear probing; grows at half full.
+class PositionSet
+{
+public:
+    PositionSet() : m_slots(std::size_t(1) << 16) {}
+
+    // True when the key was not in the set yet.
+    bool insert(const Key &key)
+    {
+        if (2 * (m_count + 1) > m_slots.size())
+            grow();
+        const Slot stored{key.board | Used, key.marked, key.bottoms};
+        for (std::size_t i = slotOf(stored);; i = (i + 1) & (m_slots.size() - 1)) {
+            Slot &slot = m_slots[i];
+            if (slot.board == 0) {
+                slot = stored;
+                ++m_count;
+                return true;
+            }
+            if (slot.board == stored.board && slot.marked == stored.marked &&
+                slot.bottoms == stored.bottoms)
+                return false;
+        }
+    }
+
+    std::size_t size() const { return m_count; }
+
+private:
+    static constexpr Mask Used = Mask(1) << 63;
+    struct Slot {
+        Mask board = 0; // 0: free
+        Mask marked = 0;
+        std::uint64_t bottoms = 0;
+    };
+
+    std::size_t slotOf(const Slot &slot) const
+    {
+        std::uint64_t h = slot.board * 0x9E3779B97F4A7C15u;
+        h ^= (slot.marked + 0x632BE59BD9B4E019u) * 0xC2B2AE3D27D4EB4Fu;
+        h ^= slot.bottoms;
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9u;
+        h ^= h >> 32;
+        return std::size_t(h) & (m_slots.size() - 1);
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        for (const Slot &slot : old) {
+            if (slot.board == 0)
+                continue;
+            std::size_t i = slotOf(slot);
+            while (m_slots[i].board != 0)
+                i = (i + 1) & (m_slots.size() - 1);
+            m_slots[i] = slot;
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_count = 0;
+};
+
+// A step of the search's line, turned into the player's actions at the end.
+struct Event {
+    enum Kind { Mark, Unmark, Remove, Move, Deal } kind;
+    int column; // 0..3
+    int code;   // the card marked, unmarked or removed
+};
+
+class Search
+{
+public:
+    // Looks for a score above `floor`.
+    Search(const Game &game, std::uint64_t budget, int floor) : m_budget(budget), m_best(floor)
+    {
+        for (int k = 0; k < 4; ++k) {
+            for (int code : game.column(k + 1))
+                push(k, code);
+        }
+        m_stock.assign(game.Stock.begin(), game.Stock.end());
+        m_stockLeft = int(m_stock.size());
+        m_alive = m_board;
+        for (int code : m_stock)
+            m_alive |= bit(code);
+        for (int code = 0; code < 52; ++code)
+            m_beaters[std::size_t(code)] = beatersOf(code);
+        // What each column is still to be dealt, from each deal on.
+        m_toCome.assign(std::size_t(m_stockLeft / 4 + 1), {});
+        for (int d = m_stockLeft / 4 - 1; d >= 0; --d) {
+            m_toCome[std::size_t(d)] = m_toCome[std::size_t(d) + 1];
+            for (int k = 0; k < 4; ++k)
+                m_toCome[std::size_t(d)][std::size_t(k)] |= bit(m_stock[std::size_t(4 * d + k)]);
+        }
+    }
+
+    // The best score found above the floor, or the floor.
+    int run()
+    {
+        markBeaten();
+        visit();
+        return m_best;
+    }
+
+    // The search went through every position it had to.
+    bool settled() const { return m_best == 48 || m_seen.size() < m_budget; }
+    std::uint64_t states() const { return m_seen.size(); }
+    // The highest score among the positions reached, whatever the floor.
+    int reached() const { return m_reached; }
+
+    // The player's actions to the best score, when one above the floor was
+    // found: a marked card is thrown out when it was marked, unless a later
+    // use took the mark away.
+    std::vector<Action> bestLine() const
+    {
+        std::vector<Action> line;
+        const std::vector<Event> &events = m_bestEvents;
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            const Event &e = events[i];
+            if (e.kind == Event::Move)
+                line.push_back({Action::Move, e.column + 1});
+            else if (e.kind == Event::Deal)
+                line.push_back({Action::Deal, 0});
+            else if (e.kind == Event::Mark) {
+                bool kept = false;
+                for (std::size_t j = i + 1; j < events.size(); ++j) {
+                    if (events[j].code == e.code && events[j].kind != Event::Move &&
+                        events[j].kind != Event::Deal) {
+                        kept = events[j].kind == Event::Unmark;
+                        break;
+                    }
+                }
+                if (!kept)
+                    line.push_back({Action::Discard, e.column + 1});
+            }
+        }
+        return line;
+    }
+
+private:
+    // What a step changes besides the cards themselves.
+    struct Saved {
+        Mask marked;
+        int bare;
+        std::size_t events;
+    };
+    Saved save() const { return {m_marked, m_bare, m_events.size()}; }
+    void restore(const Saved &s)
+    {
+        m_marked = s.marked;
+        m_bare = s.bare;
+        m_events.resize(s.events);
+    }
+
+    void push(int k, int code)
+    {
+        m_col[std::size_t(k)][std::size_t(m_len[std::size_t(k)]++)] = std::int8_t(code);
+        m_board |= bit(code);
+        m_cards[std::size_t(k)] |= bit(code);
+    }
+
+    int pop(int k)
+    {
+        const int code = m_col[std::size_t(k)][std::size_t(--m_len[std::size_t(k)])];
+        m_board &= ~bit(code);
+        m_cards[std::size_t(k)] &= ~bit(code);
+        return code;
+    }
+
+    int top(int k) const
+    {
+        const int n = m_len[std::size_t(k)];
+        return n ? m_col[std::size_t(k)][std::size_t(n - 1)] : -1;
+    }
+
+    bool marked(int code) const { return m_marked >> code & 1; }
+    bool beats(int beater, int code) const { return m_beaters[std::size_t(code)] >> beater & 1; }
+
+    void mark(int k, int code)
+    {
+        m_marked |= bit(code);
+        m_events.push_back({Event::Mark, k, code});
+    }
+
+    void unmark(int k, int code)
+    {
+        m_marked &= ~bit(code);
+        m_bare &= ~(1 << k);
+        m_events.push_back({Event::Unmark, k, code});
+    }
+
+    // Thrown out, or marked and so as good as thrown out.
+    int score() const
+    {
+        return 52 - std::popcount(m_board) - m_stockLeft + std::popcount(m_marked);
+    }
+
+    Key key() const
+    {
+        std::uint32_t bottoms = 0;
+        for (int k = 0; k < 4; ++k)
+            bottoms = bottoms << 6 |
+                      std::uint32_t(m_len[std::size_t(k)] ? m_col[std::size_t(k)][0] : NoCard);
+        return {m_board | Mask(m_dealt) << 52, m_marked | Mask(m_bare) << 52, bottoms};
+    }
+
+    int firstEmptyOther(int k) const
+    {
+        for (int j = 0; j < 4; ++j) {
+            if (j != k && m_len[std::size_t(j)] == 0)
+                return j;
+        }
+        return -1;
+    }
+
+    bool allMarked(int k) const { return (m_cards[std::size_t(k)] & ~m_marked) == 0; }
+
+    // Marks every top card beaten by an unmarked top card. Marking a card
+    // leaves every other card as beaten as it was (what beat the marked card
+    // beats all it beat), so one pass does.
+    void markBeaten()
+    {
+        for (int k = 0; k < 4; ++k) {
+            const int t = top(k);
+            if (t < 0 || marked(t))
+                continue;
+            bool beaten = false;
+            for (int j = 0; j < 4; ++j) {
+                const int other = top(j);
+                if (j != k && other >= 0 && !marked(other) && beats(other, t)) {
+                    beaten = true;
+                    m_bare &= ~(1 << j); // a card laid bare is used as a beater
+                }
+            }
+            if (beaten) {
+                mark(k, t);
+                m_bare &= ~(1 << k);
+            }
+        }
+    }
+
+    void visit()
+    {
+        if (m_best == 48 || m_seen.size() >= m_budget || !m_seen.insert(key()))
+            return;
+        const int s = score();
+        m_reached = std::max(m_reached, s);
+        if (s > m_best) {
+            m_best = s;
+            m_bestEvents = m_events;
+            if (s == 48)
+                return;
+        }
+        if (upperBound() <= m_best)
+            return;
+
+        // Take a marked top card off, laying bare the card below.
+        for (int k = 0; k < 4; ++k) {
+            const int t = top(k);
+            if (t < 0 || !marked(t))
+                continue;
+            const Saved saved = save();
+            pop(k);
+            m_alive &= ~bit(t);
+            m_marked &= ~bit(t);
+            m_bare |= 1 << k;
+            m_events.push_back({Event::Remove, k, t});
+            markBeaten();
+            visit();
+            restore(saved);
+            m_alive |= bit(t);
+            push(k, t);
+        }
+        // Mark an unmarked top card beaten only by marked ones, using one.
+        for (int k = 0; k < 4; ++k) {
+            const int t = top(k);
+            if (t < 0 || marked(t))
+                continue;
+            for (int j = 0; j < 4; ++j) {
+                const int beater = top(j);
+                if (j == k || beater < 0 || !marked(beater) || !beats(beater, t))
+                    continue;
+                const Saved saved = save();
+                unmark(j, beater);
+                mark(k, t);
+                m_bare &= ~(1 << k);
+                markBeaten();
+                visit();
+                restore(saved);
+            }
+        }
+        // Move a top card into the first other empty column. A column holding
+        // only marked cards would be empty had they been thrown out; one that
+        // comes before the target keeps its top card, so the move lands where
+        // it lands here.
+        for (int k = 0; k < 4; ++k) {
+            const int to = m_len[std::size_t(k)] ? firstEmptyOther(k) : -1;
+            if (to < 0)
+                continue;
+            const Saved saved = save();
+            for (int i = 0; i < to; ++i) {
+                if (i != k && allMarked(i))
+                    unmark(i, top(i));
+            }
+            const int t = pop(k);
+            if (marked(t))
+                unmark(k, t);
+            push(to, t);
+            m_bare &= ~(1 << k | 1 << to);
+            m_events.push_back({Event::Move, k, t});
+            markBeaten();
+            visit();
+            restore(saved);
+            push(k, pop(to));
+        }
+        if (m_stockLeft > 0 && m_bare == 0) {
+            const Saved saved = save();
+            const std::size_t first = m_stock.size() - std::size_t(m_stockLeft);
+            for (int k = 0; k < 4; ++k)
+                push(k, m_stock[first + std::size_t(k)]);
+            m_stockLeft -= 4;
+            ++m_dealt;
+            m_events.push_back({Event::Deal, 0, 0});
+            markBeaten();
+            visit();
+            restore(saved);
+            --m_dealt;
+            m_stockLeft += 4;
+            for (int k = 3; k >= 0; --k)
+                pop(k);
+        }
+    }
+
+    // 48 less the cards that can never be thrown out: a bound on the best
+    // score. Marked cards never stand in the way (they can be taken off when
+    // on top) and still beat what they beat.
+    int upperBound() const
+    {
+        bool anyEmpty = false;
+        for (int k = 0; k < 4; ++k)
+            anyEmpty = anyEmpty || allMarked(k);
+        Mask stuck = 0;
+        std::array<bool, 4> clearable{true, true, true, true};
+        if (!anyEmpty) {
+            const int lost = lostForGood(stuck);
+            if (lost >= 0)
+                return 48 - lost;
+            for (int k = 0; k < 4; ++k) {
+                for (int i = 0; i < m_len[std::size_t(k)]; ++i) {
+                    if (stuck >> m_col[std::size_t(k)][std::size_t(i)] & 1)
+                        clearable[std::size_t(k)] = false;
+                }
+            }
+        }
+        return acesCanBeMoved(clearable) ? 48 : 47;
+    }
+
+    // Aces are never thrown out, and an ace above another card must be moved
+    // away into an empty column, where it stays at the bottom for good. So a
+    // column takes in at most one such ace, and a column can be emptied only
+    // once the aces in it are gone: an empty column, or one with no ace,
+    // takes in an ace; a column with aces above its bottom card takes one in
+    // once its own have gone. Taking those columns fewest aces first moves
+    // the most. Before any column is empty, cards leave only by being thrown
+    // out: the first ace then needs an empty column or one that `clearable`
+    // says can be emptied that way.
+    bool acesCanBeMoved(const std::array<bool, 4> &clearable) const
+    {
+        int free = 0, first = 0, stranded = 0; // stranded: aces above an ace at the bottom
+        std::array<int, 4> waiting{};          // aces above a non-ace bottom card, per column
+        int columnsWaiting = 0;
+        for (int k = 0; k < 4; ++k) {
+            int bottom = -1, above = 0;
+            bool nonAceBelow = false;
+            for (int i = 0; i < m_len[std::size_t(k)]; ++i) {
+                const int code = m_col[std::size_t(k)][std::size_t(i)];
+                if (marked(code))
+                    continue;
+                if (bottom < 0)
+                    bottom = code;
+                if (!isAce(code))
+                    nonAceBelow = true;
+                else if (nonAceBelow)
+                    ++above;
+            }
+            if (bottom < 0) {
+                ++free;
+                ++first;
+            } else if (isAce(bottom)) {
+                stranded += above;
+            } else if (above > 0) {
+                waiting[std::size_t(columnsWaiting++)] = above;
+            } else {
+                ++free;
+                first += clearable[std::size_t(k)] ? 1 : 0;
+            }
+        }
+        if ((columnsWaiting > 0 || stranded > 0) && first == 0)
+            return false;
+        for (int w = 1; w < columnsWaiting; ++w) { // fewest first
+            for (int v = w; v > 0 && waiting[std::size_t(v - 1)] > waiting[std::size_t(v)]; --v)
+                std::swap(waiting[std::size_t(v - 1)], waiting[std::size_t(v)]);
+        }
+        for (int w = 0; w < columnsWaiting; ++w) {
+            if (free < waiting[std::size_t(w)])
+                return false;
+            free += 1 - waiting[std::size_t(w)];
+        }
+        return free >= stranded;
+    }
+
+    // With no column empty, cards leave only by being thrown out, and only
+    // from the top, until a column is emptied. A card is out of reach while an
+    // ace, or a card that can never be thrown out, lies above it; a card can
+    // never be thrown out when each of its beaters shares its column (now or
+    // when dealt) or is out of reach. A column holding such a card or an ace
+    // can never be emptied. When that holds for every column, nothing moves
+    // again: returns how many cards are then lost (out of reach or never
+    // thrown out), or -1 when a column might still be emptied. `stuck` gets
+    // the cards that cannot be thrown out before then.
+    int lostForGood(Mask &stuck) const
+    {
+        constexpr Mask Suit = 0x1111111111111; // the clubs; shifted, any suit
+        constexpr Mask aces = 0xF;             // codes 0..3
+        std::array<Mask, 4> home{};            // each column's cards, now and to come
+        for (int k = 0; k < 4; ++k)
+            home[std::size_t(k)] =
+                m_cards[std::size_t(k)] | m_toCome[std::size_t(m_dealt)][std::size_t(k)];
+        Mask outOfReach = 0;
+        for (bool grew = true; grew;) {
+            outOfReach = 0;
+            for (int k = 0; k < 4; ++k) {
+                int i = m_len[std::size_t(k)] - 1;
+                while (i >= 0 && !((aces | stuck) >> m_col[std::size_t(k)][std::size_t(i)] & 1))
+                    --i;
+                while (--i >= 0)
+                    outOfReach |= bit(m_col[std::size_t(k)][std::size_t(i)]);
+            }
+            grew = false;
+            for (int k = 0; k < 4; ++k) {
+                const Mask others = m_alive & ~home[std::size_t(k)] & ~outOfReach;
+                const Mask candidates = home[std::size_t(k)] & ~aces & ~stuck & ~m_marked;
+                for (int suit = 0; suit < 4; ++suit) {
+                    const Mask beaters = others & Suit << suit;
+                    if (beaters & bit(suit))
+                        continue; // the ace beats them all
+                    // Cards of the suit above the highest beater (bits rise with rank).
+                    const Mask above =
+                        beaters ? ~((bit(63 - std::countl_zero(beaters)) << 1) - 1) : ~Mask(0);
+                    const Mask found = candidates & Suit << suit & above;
+                    if (found) {
+                        stuck |= found;
+                        grew = true;
+                    }
+                }
+            }
+        }
+        for (int k = 0; k < 4; ++k) {
+            if ((m_cards[std::size_t(k)] & (aces | stuck)) == 0)
+                return -1; // this column might still be emptied
+        }
+        return std::popcount((stuck | outOfReach) & ~aces & ~m_marked);
+    }
+
+    std::array<std::array<std::int8_t, 56>, 4> m_col{};
+    std::array<int, 4> m_len{};
+    std::array<Mask, 4> m_cards{};             // each column's cards
+    std::vector<std::array<Mask, 4>> m_toCome; // per deals made, what each column gets still
+    Mask m_board = 0;                          // on the board
+    Mask m_marked = 0;                         // on the board, marked
+    Mask m_alive = 0;                          // on the board or in the stock
+    int m_bare = 0; // columns whose top was laid bare by taking a marked card off, unused
+    std::vector<int> m_stock;
+    int m_stockLeft = 0;
+    int m_dealt = 0;
+    std::array<Mask, 52> m_beaters{};
+
+    std::uint64_t m_budget;
+    PositionSet m_seen;
+    int m_best;
+    int m_reached = -1;
+    std::vector<Event> m_events, m_bestEvents;
+};
+
+} // namespace
+
+Verdict Solve(const Game &game, std::uint64_t budget)
+{
+    Verdict verdict;
+    Search win(game, budget, 47);
+    win.run();
+    verdict.states = win.states();
+    if (win.reached() == 48) {
+        verdict.outcome = Verdict::Won;
+        verdict.lowest = verdict.highest = 48;
+        verdict.winningLine = win.bestLine();
+        return verdict;
+    }
+    verdict.lowest = win.reached();
+    if (!win.settled())
+        return verdict;
+    verdict.outcome = Verdict::Lost;
+    verdict.highest = 47;
+
+    // The best score of a lost deal: a search for more than the highest score
+    // seen on the way.
+    Search best(game, budget, verdict.lowest);
+    const int score = best.run();
+    verdict.states += best.states();
+    verdict.lowest = std::max(verdict.lowest, best.reached());
+    if (best.settled())
+        verdict.lowest = verdict.highest = score;
+    return verdict;
+}
