@@ -10,44 +10,28 @@ int valueOf(int code)
     return code / 4 == 0 ? 14 : code / 4;
 }
 
-// The top card of each column (0..3), -1 for an empty one.
-using Tops = std::array<int, 4>;
-
-template <typename ColumnAt> Tops topsOf(ColumnAt column)
-{
-    Tops top;
-    for (int k = 0; k < 4; ++k) {
-        const Game::Pile &c = column(k);
-        top[std::size_t(k)] = c.empty() ? -1 : c.back();
-    }
-    return top;
-}
-
-// True when the top of column k is beaten by a higher top of its suit.
-bool beaten(const Tops &top, int k)
-{
-    const int t = top[std::size_t(k)];
-    if (t < 0)
-        return false;
-    for (int j = 0; j < 4; ++j) {
-        const int other = top[std::size_t(j)];
-        if (j != k && other >= 0 && other % 4 == t % 4 && valueOf(other) > valueOf(t))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
+// A top card is beaten when it is not the highest top card of its suit.
 Actions LegalActions(const Game &game)
 {
-    const Tops top = topsOf([&](int k) -> const Game::Pile & { return game.column(k + 1); });
-    const bool anyEmpty = std::find(top.begin(), top.end(), -1) != top.end();
+    std::array<int, 4> top{}, highest{}; // highest: per suit, 0 for none on top
+    bool anyEmpty = false;
+    for (int k = 0; k < 4; ++k) {
+        const Game::Pile &c = game.column(k + 1);
+        top[std::size_t(k)] = c.empty() ? -1 : c.back();
+        anyEmpty = anyEmpty || c.empty();
+        if (!c.empty()) {
+            int &h = highest[std::size_t(c.back() % 4)];
+            h = std::max(h, valueOf(c.back()));
+        }
+    }
     Actions actions;
     for (int k = 0; k < 4; ++k) {
-        if (top[std::size_t(k)] < 0)
+        const int t = top[std::size_t(k)];
+        if (t < 0)
             continue;
-        if (beaten(top, k))
+        if (valueOf(t) < highest[std::size_t(t % 4)])
             actions.list[actions.count++] = {Action::Discard, k + 1};
         if (anyEmpty) // another column is empty: this one is not
             actions.list[actions.count++] = {Action::Move, k + 1};

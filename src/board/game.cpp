@@ -14,11 +14,12 @@ SuitValue splitTop(int code)
     const int rank = split >> 8;
     return {static_cast<std::size_t>(split & 0xFF), rank == 0 ? 14 : rank};
 }
+
+GameView nobody; // listens to nothing, for a game without a board
 } // namespace
 
 GameView &Game::view()
 {
-    static GameView nobody;
     return m_view ? *m_view : nobody;
 }
 

@@ -33,6 +33,19 @@ Pcg32 &generator()
     static Pcg32 gen;
     return gen;
 }
+
+// A uniform integer in 0 .. range - 1: the few raw values that would make the
+// low residues more likely are drawn again. Inline, so that a constant range
+// divides by a constant.
+inline int uniformBelow(std::uint32_t range)
+{
+    const std::uint32_t threshold = (0u - range) % range; // 2^32 mod range
+    std::uint32_t raw;
+    do {
+        raw = generator().next();
+    } while (raw < threshold);
+    return static_cast<int>(raw % range);
+}
 } // namespace
 
 int MakeCard(int value, int suit)
@@ -69,7 +82,7 @@ int DealCard()
         CardUsed.fill(0);
     int code;
     do {
-        code = Random(52);
+        code = uniformBelow(52);
     } while (CardUsed[static_cast<std::size_t>(code)]);
     CardUsed[static_cast<std::size_t>(code)] = 1;
     return code;
@@ -89,12 +102,5 @@ void SeedRandomFromClock()
 
 int Random(int m)
 {
-    // Reject the few raw values that would make the low residues more likely.
-    const auto range = static_cast<std::uint32_t>(m);
-    const std::uint32_t threshold = (0u - range) % range; // 2^32 mod range
-    std::uint32_t raw;
-    do {
-        raw = generator().next();
-    } while (raw < threshold);
-    return static_cast<int>(raw % range);
+    return uniformBelow(static_cast<std::uint32_t>(m));
 }
