@@ -2,10 +2,10 @@
 // FIRST-SEED, FIRST-SEED + 1, ..., through the rules, and prints for a random
 // player, a sensible player and an exact solver that sees the stock's order
 // the share of deals won with its 95% confidence interval, the mean score and
-// the distribution of scores. The solver's search is shared between two
-// threads; every win it claims is replayed through the rules. Its figures
-// cover the deals it settled within BUDGET positions each (odds DEALS SEED
-// BUDGET); the others are counted apart.
+// the distribution of scores. Two threads share the solver's work, taking the
+// next unsolved deal in turn; every win it claims is replayed through the
+// rules. Its row covers the deals it settled within BUDGET positions a search
+// (3,000,000 unless given); the others are counted apart.
 
 #include "cards.h"
 #include "game.h"
@@ -55,7 +55,7 @@ int main(int argc, char *argv[])
 {
     const int deals = argc > 1 ? std::atoi(argv[1]) : 1000;
     const unsigned firstSeed = argc > 2 ? unsigned(std::atol(argv[2])) : 1;
-    const std::uint64_t budget = argc > 3 ? std::uint64_t(std::atoll(argv[3])) : 200000;
+    const std::uint64_t budget = argc > 3 ? std::uint64_t(std::atoll(argv[3])) : 3'000'000;
 
     std::vector<Game> games(static_cast<std::size_t>(deals));
     for (int i = 0; i < deals; ++i) {
