@@ -1,16 +1,9 @@
 #include "players.h"
 
+#include "cards.h"
+
 #include <algorithm>
 #include <array>
-
-namespace {
-
-int valueOf(int code)
-{
-    return code / 4 == 0 ? 14 : code / 4;
-}
-
-} // namespace
 
 // A top card is beaten when it is not the highest top card of its suit.
 Actions LegalActions(const Game &game)
@@ -23,7 +16,7 @@ Actions LegalActions(const Game &game)
         anyEmpty = anyEmpty || c.empty();
         if (!c.empty()) {
             int &h = highest[std::size_t(c.back() % 4)];
-            h = std::max(h, valueOf(c.back()));
+            h = std::max(h, CardValue(c.back()));
         }
     }
     Actions actions;
@@ -31,7 +24,7 @@ Actions LegalActions(const Game &game)
         const int t = top[std::size_t(k)];
         if (t < 0)
             continue;
-        if (valueOf(t) < highest[std::size_t(t % 4)])
+        if (CardValue(t) < highest[std::size_t(t % 4)])
             actions.list[actions.count++] = {Action::Discard, k + 1};
         if (anyEmpty) // another column is empty: this one is not
             actions.list[actions.count++] = {Action::Move, k + 1};

@@ -30,6 +30,8 @@
 
 #include "players.h"
 
+#include "cards.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -47,11 +49,6 @@ constexpr Mask bit(int code)
     return Mask(1) << code;
 }
 
-int valueOf(int code)
-{
-    return code / 4 == 0 ? 14 : code / 4;
-}
-
 bool isAce(int code)
 {
     return code / 4 == 0;
@@ -62,7 +59,7 @@ Mask beatersOf(int code)
 {
     Mask mask = 0;
     for (int other = code % 4; other < 52; other += 4) {
-        if (valueOf(other) > valueOf(code))
+        if (CardValue(other) > CardValue(code))
             mask |= bit(other);
     }
     return mask;

@@ -15,6 +15,13 @@ extern std::array<std::uint8_t, 52> CardUsed;
 // value * 4 + suit, each operand taken as its low 8 bits.
 int MakeCard(int value, int suit);
 
+// The number the rules compare: the rank index, but 14 for an ace (the
+// highest card of its suit). Two is 1, the king 12.
+constexpr int CardValue(int code)
+{
+    return code / 4 == 0 ? 14 : code / 4;
+}
+
 // Low byte: suit index; high byte: rank index (0 for the ace). Codes outside
 // 0..51 give 0.
 std::uint16_t SplitCard(int code);
