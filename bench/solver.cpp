@@ -22,6 +22,15 @@
 // that way has not been used, as keeping the marked card instead reaches the
 // same position with a card more to spare.
 //
+// The relaxed rules let a move take a card into any empty column, not only
+// the first. Every line of the real rules is one of theirs, so a deal they
+// cannot win is lost, and their best score bounds the real one. Under them a
+// card that can beat nothing left in play only stands in the way, so a marked
+// one is taken off at once; under the real rules such a card may still steer
+// a move past its column, which is why those keep the choice. The relaxed
+// search goes first: it settles more deals in fewer positions, and its lines
+// mostly keep to the real rules (they are played through them to check).
+//
 // Cards reach a column in two ways: a deal puts one on top, and a move puts
 // one into an empty column, where it lies at the bottom. So every card above a
 // column's bottom card lies on the column it was dealt to, in the order it was
@@ -145,8 +154,10 @@ struct Event {
 class Search
 {
 public:
-    // Looks for a score above `floor`.
-    Search(const Game &game, std::uint64_t budget, int floor) : m_budget(budget), m_best(floor)
+    // Looks for a score above `floor`. Under the relaxed rules a move may
+    // take a card into any empty column, not only the first (see visit).
+    Search(const Game &game, std::uint64_t budget, int floor, bool relaxed = false)
+        : m_budget(budget), m_relaxed(relaxed), m_best(floor)
     {
         for (int k = 0; k < 4; ++k) {
             for (int code : game.column(k + 1))
@@ -328,16 +339,21 @@ private:
         if (upperBound() <= m_best)
             return;
 
+        // Under the relaxed rules a card that can beat nothing left in play
+        // only stands in the way: a line that keeps it does no better than
+        // the same line without it, so a marked one is taken off at once.
+        const int uselessTop = m_relaxed ? firstUselessMarkedTop() : -1;
         // Take a marked top card off, laying bare the card below.
         for (int k = 0; k < 4; ++k) {
             const int t = top(k);
-            if (t < 0 || !marked(t))
+            if (t < 0 || !marked(t) || (uselessTop >= 0 && k != uselessTop))
                 continue;
             const Saved saved = save();
             pop(k);
             m_alive &= ~bit(t);
             m_marked &= ~bit(t);
-            m_bare |= 1 << k;
+            if (uselessTop < 0)
+                m_bare |= 1 << k;
             m_events.push_back({Event::Remove, k, t});
             markBeaten();
             visit();
@@ -345,6 +361,8 @@ private:
             m_alive |= bit(t);
             push(k, t);
         }
+        if (uselessTop >= 0)
+            return;
         // Mark an unmarked top card beaten only by marked ones, using one.
         for (int k = 0; k < 4; ++k) {
             const int t = top(k);
@@ -366,26 +384,16 @@ private:
         // Move a top card into the first other empty column. A column holding
         // only marked cards would be empty had they been thrown out; one that
         // comes before the target keeps its top card, so the move lands where
-        // it lands here.
+        // it lands here. The relaxed rules try every empty column (all alike
+        // once the stock is out) and need no such care.
         for (int k = 0; k < 4; ++k) {
-            const int to = m_len[std::size_t(k)] ? firstEmptyOther(k) : -1;
-            if (to < 0)
-                continue;
-            const Saved saved = save();
-            for (int i = 0; i < to; ++i) {
-                if (i != k && allMarked(i))
-                    unmark(i, top(i));
+            const int first = m_len[std::size_t(k)] ? firstEmptyOther(k) : -1;
+            for (int to = first; to >= 0 && to < 4; ++to) {
+                if (to != first && (!m_relaxed || m_stockLeft == 0))
+                    break;
+                if (to != k && m_len[std::size_t(to)] == 0)
+                    move(k, to);
             }
-            const int t = pop(k);
-            if (marked(t))
-                unmark(k, t);
-            push(to, t);
-            m_bare &= ~(1 << k | 1 << to);
-            m_events.push_back({Event::Move, k, t});
-            markBeaten();
-            visit();
-            restore(saved);
-            push(k, pop(to));
         }
         if (m_stockLeft > 0 && m_bare == 0) {
             const Saved saved = save();
@@ -403,6 +411,44 @@ private:
             for (int k = 3; k >= 0; --k)
                 pop(k);
         }
+    }
+
+    void move(int k, int to)
+    {
+        const Saved saved = save();
+        if (!m_relaxed) {
+            for (int i = 0; i < to; ++i) {
+                if (i != k && allMarked(i))
+                    unmark(i, top(i));
+            }
+        }
+        const int t = pop(k);
+        if (marked(t))
+            unmark(k, t);
+        push(to, t);
+        m_bare &= ~(1 << k | 1 << to);
+        m_events.push_back({Event::Move, k, t});
+        markBeaten();
+        visit();
+        restore(saved);
+        push(k, pop(to));
+    }
+
+    // A column whose top card is marked and can beat no card left in play,
+    // or -1.
+    int firstUselessMarkedTop() const
+    {
+        for (int k = 0; k < 4; ++k) {
+            const int t = top(k);
+            if (t < 0 || !marked(t))
+                continue;
+            bool useless = true;
+            for (int other = t % 4; other < 52 && useless; other += 4)
+                useless = !(beats(t, other) && (m_alive >> other & 1));
+            if (useless)
+                return k;
+        }
+        return -1;
     }
 
     // 48 less the cards that can never be thrown out: a bound on the best
@@ -550,6 +596,7 @@ private:
     std::array<Mask, 52> m_beaters{};
 
     std::uint64_t m_budget;
+    bool m_relaxed;
     PositionSet m_seen;
     int m_best;
     int m_reached = -1;
@@ -561,28 +608,62 @@ private:
 Verdict Solve(const Game &game, std::uint64_t budget)
 {
     Verdict verdict;
-    Search win(game, budget, 47);
-    win.run();
-    verdict.states = win.states();
-    if (win.reached() == 48) {
+    auto realScore = [&](const std::vector<Action> &line) {
+        Game replay = game;
+        replay.setView(nullptr);
+        for (const Action &a : line)
+            Apply(replay, a);
+        return replay.Score;
+    };
+    auto won = [&](const std::vector<Action> &line) {
         verdict.outcome = Verdict::Won;
         verdict.lowest = verdict.highest = 48;
-        verdict.winningLine = win.bestLine();
+        verdict.winningLine = line;
+        return verdict;
+    };
+
+    // The relaxed rules first: they let more lines through but take useless
+    // cards off at once, which makes them quicker to exhaust. What they
+    // cannot win is lost; a win of theirs counts when it keeps to the real
+    // rules.
+    Search relaxed(game, budget, 47, true);
+    relaxed.run();
+    verdict.states = relaxed.states();
+    if (relaxed.reached() == 48 && realScore(relaxed.bestLine()) == 48)
+        return won(relaxed.bestLine());
+    if (relaxed.settled() && relaxed.reached() < 48) {
+        // Lost. The relaxed best score bounds the real one; its line, played
+        // by the real rules, reaches a real score.
+        verdict.outcome = Verdict::Lost;
+        Search bound(game, budget, -1, true);
+        const int score = bound.run();
+        verdict.states += bound.states();
+        Game sensible = game;
+        sensible.setView(nullptr);
+        PlaySensible(sensible);
+        verdict.lowest = sensible.Score;
+        verdict.highest = 47;
+        if (bound.settled()) {
+            verdict.highest = score;
+            verdict.lowest = std::max(verdict.lowest, realScore(bound.bestLine()));
+        }
         return verdict;
     }
-    verdict.lowest = win.reached();
-    if (!win.settled())
-        return verdict;
-    verdict.outcome = Verdict::Lost;
-    verdict.highest = 47;
 
-    // The best score of a lost deal: a search for more than the highest score
-    // seen on the way.
-    Search best(game, budget, verdict.lowest);
-    const int score = best.run();
-    verdict.states += best.states();
-    verdict.lowest = std::max(verdict.lowest, best.reached());
-    if (best.settled())
-        verdict.lowest = verdict.highest = score;
+    // The real rules.
+    Search win(game, budget, 47);
+    win.run();
+    verdict.states += win.states();
+    if (win.reached() == 48)
+        return won(win.bestLine());
+    verdict.lowest = win.reached();
+    if (win.settled()) {
+        verdict.outcome = Verdict::Lost;
+        Search best(game, budget, verdict.lowest);
+        const int score = best.run();
+        verdict.states += best.states();
+        verdict.lowest = std::max(verdict.lowest, best.reached());
+        verdict.highest = best.settled() ? score : 47;
+    }
     return verdict;
 }
