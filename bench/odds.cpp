@@ -82,12 +82,8 @@ int main(int argc, char *argv[])
         for (int i; (i = next++) < deals;) {
             Verdict &v = verdicts[std::size_t(i)];
             v = Solve(games[std::size_t(i)], budget);
-            if (v.outcome == Verdict::Won) {
-                Game replay = games[std::size_t(i)];
-                for (const Action &a : v.winningLine)
-                    Apply(replay, a);
-                wrong = wrong || replay.Score != 48;
-            }
+            if (v.outcome == Verdict::Won)
+                wrong = wrong || ScoreAfter(games[std::size_t(i)], v.winningLine) != 48;
         }
     };
     std::thread helper(work);

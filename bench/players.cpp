@@ -49,6 +49,28 @@ void Apply(Game &game, const Action &action)
     }
 }
 
+int ScoreAfter(const Game &game, const std::vector<Action> &line)
+{
+    Game replay = game;
+    replay.setView(nullptr);
+    for (const Action &a : line)
+        Apply(replay, a);
+    return replay.Score;
+}
+
+namespace {
+
+const Action *firstDiscard(const Actions &actions)
+{
+    for (const Action &a : actions) {
+        if (a.kind == Action::Discard)
+            return &a;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void PlayRandom(Game &game, std::mt19937 &rng)
 {
     for (int step = 0; step < 2000; ++step) {
@@ -63,34 +85,25 @@ void PlaySensible(Game &game)
 {
     for (;;) {
         const Actions actions = LegalActions(game);
-        bool acted = false;
-        for (const Action &a : actions) {
-            if (a.kind == Action::Discard) {
-                Apply(game, a);
-                acted = true;
-                break;
-            }
-        }
-        if (acted)
+        if (const Action *discard = firstDiscard(actions)) {
+            Apply(game, *discard);
             continue;
+        }
         // A move into the empty column that uncovers a card to throw out.
+        bool moved = false;
         for (const Action &a : actions) {
             if (a.kind != Action::Move || game.column(a.column).size() < 2)
                 continue;
             Game trial = game;
             trial.setView(nullptr);
             Apply(trial, a);
-            for (const Action &next : LegalActions(trial)) {
-                if (next.kind == Action::Discard) {
-                    Apply(game, a);
-                    acted = true;
-                    break;
-                }
-            }
-            if (acted)
+            if (firstDiscard(LegalActions(trial))) {
+                Apply(game, a);
+                moved = true;
                 break;
+            }
         }
-        if (acted)
+        if (moved)
             continue;
         if (game.Stock.empty())
             return;

@@ -28,6 +28,8 @@ struct Actions {
 // a top card into the first other empty column, dealing from the stock.
 Actions LegalActions(const Game &game);
 void Apply(Game &game, const Action &action);
+// The score `line` reaches from `game`, played through the rules.
+int ScoreAfter(const Game &game, const std::vector<Action> &line);
 
 // Random legal actions until none is left (or a generous cap on moves that
 // only shuffle single cards between empty columns).

@@ -608,13 +608,6 @@ private:
 Verdict Solve(const Game &game, std::uint64_t budget)
 {
     Verdict verdict;
-    auto realScore = [&](const std::vector<Action> &line) {
-        Game replay = game;
-        replay.setView(nullptr);
-        for (const Action &a : line)
-            Apply(replay, a);
-        return replay.Score;
-    };
     auto won = [&](const std::vector<Action> &line) {
         verdict.outcome = Verdict::Won;
         verdict.lowest = verdict.highest = 48;
@@ -629,7 +622,7 @@ Verdict Solve(const Game &game, std::uint64_t budget)
     Search relaxed(game, budget, 47, true);
     relaxed.run();
     verdict.states = relaxed.states();
-    if (relaxed.reached() == 48 && realScore(relaxed.bestLine()) == 48)
+    if (relaxed.reached() == 48 && ScoreAfter(game, relaxed.bestLine()) == 48)
         return won(relaxed.bestLine());
     if (relaxed.settled() && relaxed.reached() < 48) {
         // Lost. The relaxed best score bounds the real one; its line, played
@@ -645,7 +638,7 @@ Verdict Solve(const Game &game, std::uint64_t budget)
         verdict.highest = 47;
         if (bound.settled()) {
             verdict.highest = score;
-            verdict.lowest = std::max(verdict.lowest, realScore(bound.bestLine()));
+            verdict.lowest = std::max(verdict.lowest, ScoreAfter(game, bound.bestLine()));
         }
         return verdict;
     }

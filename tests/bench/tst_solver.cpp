@@ -103,10 +103,7 @@ void TestSolver::matchesPlainSearch()
         QCOMPARE(verdict.outcome == Verdict::Won, expected == 48);
         if (verdict.outcome == Verdict::Won) {
             ++won;
-            Game replay = game;
-            for (const Action &a : verdict.winningLine)
-                Apply(replay, a);
-            QVERIFY2(replay.Score == 48, where);
+            QVERIFY2(ScoreAfter(game, verdict.winningLine) == 48, where);
         }
     }
     QVERIFY(won > 0); // the wins were put to the test as well
