@@ -152,6 +152,8 @@ void TForm1::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_shown && !event->spontaneous()) {
         m_shown = true;
+        // The design place, unless part of the window would lie off a small screen.
+        KeepOnScreen(this);
         ui->btnKoniec->setFocus();
         FormShow();
     }

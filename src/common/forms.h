@@ -2,6 +2,8 @@
 
 // Small helpers every window of the program uses.
 
+class QPoint;
+class QRect;
 class QSize;
 class QWidget;
 
@@ -12,6 +14,20 @@ class QWidget;
 // not installed.
 void UsePixelFonts(QWidget *form);
 
+// The top-left corner for the outer rectangle `outer` inside `area`: its own
+// place when it fits whole, otherwise moved just enough to fit, and never left
+// of or above the area's own edges when it is larger than the area.
+QPoint PlaceInside(const QRect &outer, const QRect &area);
+
+// The free part (without panels and task bars) of the screen `window` opens
+// on: the screen under its outer rectangle's centre, else its own screen.
+QRect AvailableArea(const QWidget *window);
+
+// Moves the top-level `window` just enough for its outer rectangle to lie
+// inside the available area of its screen; a window that fits stays put.
+void KeepOnScreen(QWidget *window);
+
 // Moves the shown `window` so that its outer rectangle of size `outer` is
-// centred over `over`, but never above or left of the screen's edge.
+// centred over `over`, then just enough to lie inside the available area of
+// the screen, and never above or left of the screen's edge.
 void CentreOver(QWidget *window, const QWidget *over, const QSize &outer);

@@ -4,8 +4,11 @@
 #include "boardfixture.h"
 #include "boardtext.h"
 #include "Unit2.h"
+#include "forms.h"
+#include "modalbox.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +20,9 @@ class TestBoard : public QObject
 
 private slots:
     void windowIsFixedMainWindow();
+    void placeInside_data();
+    void placeInside();
+    void windowsFitTheScreen();
     void closingMainWindowEndsProgram();
     void controlsAsDesigned_data();
     void controlsAsDesigned();
@@ -47,6 +53,78 @@ void TestBoard::windowIsFixedMainWindow()
     QVERIFY(!(w.windowFlags() & (Qt::WindowMinMaxButtonsHint)));
     QCOMPARE(screenOf(&w).pixelColor(300, 250), QColor(0, 128, 0));
     QVERIFY(f.child<QWidget>("Panel1")->palette().color(QPalette::Window) != QColor(0, 128, 0));
+}
+
+void TestBoard::placeInside_data()
+{
+    QTest::addColumn<QRect>("outer");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QPoint>("expected");
+    const QRect board(522, 331, 563, 444);
+    QTest::newRow("fits: kept") << board << QRect(0, 0, 1280, 1024) << QPoint(522, 331);
+    QTest::newRow("fits exactly") << board << QRect(0, 0, 1085, 775) << QPoint(522, 331);
+    QTest::newRow("too low: up only") << board << QRect(0, 0, 1280, 720) << QPoint(522, 276);
+    QTest::newRow("too far right and low") << board << QRect(0, 0, 640, 512) << QPoint(77, 68);
+    QTest::newRow("panel above and left") << board << QRect(40, 30, 1240, 720) << QPoint(522, 306);
+    QTest::newRow("larger than the area: its top left")
+        << QRect(500, 400, 700, 600) << QRect(40, 30, 640, 512) << QPoint(40, 30);
+    QTest::newRow("left of the area")
+        << QRect(-50, 10, 100, 100) << QRect(0, 0, 800, 600) << QPoint(0, 10);
+}
+
+// A window moves just enough to lie inside the free area, and no further.
+void TestBoard::placeInside()
+{
+    QFETCH(QRect, outer);
+    QFETCH(QRect, area);
+    QFETCH(QPoint, expected);
+    QCOMPARE(PlaceInside(outer, area), expected);
+}
+
+// Each window lies inside the free area of the screen, at its design place
+// wherever that fits. Run on screens of several sizes (see CMakeLists.txt).
+void TestBoard::windowsFitTheScreen()
+{
+    // A bare window at the design place shows where the platform puts it.
+    QWidget twin(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowCloseButtonHint);
+    twin.setFixedSize(563, 444);
+    twin.move(522, 331);
+    twin.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&twin));
+    const QRect design = twin.frameGeometry();
+    twin.close();
+
+    BoardFixture f;
+    const QRect area = f.form->screen()->availableGeometry();
+    const QRect main = f.form->frameGeometry();
+    QCOMPARE(main.size(), design.size());
+    QVERIFY(area.contains(main));
+    QCOMPARE(main.left(), qMin(design.left(), area.right() + 1 - main.width()));
+    QCOMPARE(main.top(), qMin(design.top(), area.bottom() + 1 - main.height()));
+    QVERIFY(f.form->isVisible());
+
+    // The help window: centred over the board where that fits.
+    QRect help;
+    {
+        ModalCloser closer(Qt::Key_Escape,
+                           [&] { help = QApplication::activeModalWidget()->frameGeometry(); });
+        QTest::mouseClick(f.child("btnPomoc"), Qt::LeftButton);
+        QCOMPARE(closer.count(), 1);
+    }
+    QVERIFY(area.contains(help));
+    QRect centred(QPoint(), help.size());
+    centred.moveCenter(main.center());
+    if (area.contains(centred))
+        QCOMPARE(help, centred);
+    else
+        QCOMPARE(help.topLeft(), PlaceInside(centred, area));
+
+    // The results window, the first time it is shown.
+    QTest::mouseClick(f.child("btnWynik"), Qt::LeftButton);
+    TForm2 *results = f.form->resultsWindow();
+    QVERIFY(results->isVisible());
+    QVERIFY(area.contains(results->frameGeometry()));
 }
 
 void TestBoard::closingMainWindowEndsProgram()

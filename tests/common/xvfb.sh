@@ -1,12 +1,13 @@
 # Sourced by the scripts that play the real program: start_xvfb [XVFB-ARGS...]
-# starts a virtual 1280 x 1024 display on a free number, exports DISPLAY and
-# sets xvfb_pid; it returns non-zero when the display does not come up.
+# starts a virtual display on a free number (1280 x 1024, or XVFB_SCREEN such
+# as 1280x720x24), exports DISPLAY and sets xvfb_pid; it returns non-zero when
+# the display does not come up.
 start_xvfb() {
     local n
     for n in $(seq 90 199); do
         [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
     done
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp "$@" >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp "$@" >/dev/null 2>&1 &
     xvfb_pid=$!
     export DISPLAY=":$n"
     for _ in $(seq 50); do

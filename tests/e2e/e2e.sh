@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Plays the real program on a virtual X display: deal from the stock, click a
 # column, "Nowa gra", then "Koniec"; the program must end by itself and leave
-# its results in Tarvik.tvk beside the copy it was started from.
+# its results in Tarvik.tvk beside the copy it was started from. Then starts it
+# once more on a 1280 x 720 display, where the window must move up to fit, and
+# ends it with "Koniec".
 set -euo pipefail
 program=$1
 
@@ -22,20 +24,35 @@ start_xvfb || fail "Xvfb did not start"
 mkdir "$work/game" "$work/home"
 chmod 700 "$work/home"
 cp "$program" "$work/game/tarvik"
-HOME="$work/home" XDG_RUNTIME_DIR="$work/home" QT_QPA_PLATFORM=xcb "$work/game/tarvik" \
-    >"$work/game.log" 2>&1 &
-game_pid=$!
 
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tarvik$' | head -n 1) ||
-    fail "no window titled Tarvik appeared"
-eval "$(xdotool getwindowgeometry --shell "$window")"
-echo "window $window at $X,$Y size ${WIDTH}x$HEIGHT"
-[ "$WIDTH" = 563 ] && [ "$HEIGHT" = 444 ] || fail "the window is ${WIDTH}x$HEIGHT, not 563x444"
+# Starts the copy in the game folder and finds its window: sets game_pid,
+# window, X, Y, WIDTH and HEIGHT.
+start_game() {
+    HOME="$work/home" XDG_RUNTIME_DIR="$work/home" QT_QPA_PLATFORM=xcb "$work/game/tarvik" \
+        >"$work/game.log" 2>&1 &
+    game_pid=$!
+    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tarvik$' | head -n 1) ||
+        fail "no window titled Tarvik appeared"
+    sleep 0.5 # let the window settle at its place
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    echo "window $window at $X,$Y size ${WIDTH}x$HEIGHT"
+    [ "$WIDTH" = 563 ] && [ "$HEIGHT" = 444 ] || fail "the window is ${WIDTH}x$HEIGHT, not 563x444"
+}
+
+# Waits for the program to end by itself after "Koniec".
+await_end() {
+    for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$game_pid" 2>/dev/null && fail "the program is still running after Koniec"
+    wait "$game_pid" || fail "the program ended with status $? ($(cat "$work/game.log"))"
+    game_pid=""
+}
 
 click() { # x y inside the window
     xdotool mousemove --window "$window" "$1" "$2" click 1
     sleep 0.6
 }
+
+start_game
 sleep 1
 click 300 30  # the stock: four cards are dealt
 click 30 60   # column 1
@@ -44,10 +61,7 @@ click 273 428 # "Nowa gra": the game is recorded, a new one dealt
 sleep 1.2
 click 515 428 # "Koniec"
 
-for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$game_pid" 2>/dev/null && fail "the program is still running after Koniec"
-wait "$game_pid" || fail "the program ended with status $? ($(cat "$work/game.log"))"
-game_pid=""
+await_end
 
 results="$work/game/Tarvik.tvk"
 [ -f "$results" ] || fail "no Tarvik.tvk beside the program"
@@ -63,3 +77,14 @@ for l in lines:
     assert re.fullmatch(rb"0[0-4][0-9] = Vav[0-9]{1,2}", l), l
 assert any(l.startswith(b"000 = ") for l in lines), "the new game's 0 was not recorded"
 PY
+
+# A 1280 x 720 screen: the window keeps its left edge and moves up just enough.
+kill "$xvfb_pid"
+wait "$xvfb_pid" 2>/dev/null || true
+XVFB_SCREEN=1280x720x24 start_xvfb || fail "the 1280 x 720 Xvfb did not start"
+start_game
+[ "$X" = 522 ] && [ $((Y + HEIGHT)) -le 720 ] && [ $((Y + HEIGHT)) -ge 716 ] ||
+    fail "on a 1280 x 720 screen the window is at $X,$Y"
+click 515 428 # "Koniec", now on the screen
+await_end
+echo "PASS"
