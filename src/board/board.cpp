@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
+#include <QScreen>
 #include <QValidator>
 
 namespace {
@@ -36,10 +38,34 @@ public:
     }
 };
 
+// A message box with an OK button and no icon, centred on the screen. A
+// message box only knows its size once its show event has laid it out,
+// after Qt's own centring: it is centred again then, before it is mapped.
+class ScreenCentredBox : public QMessageBox
+{
+public:
+    ScreenCentredBox(const QString &title, const QString &text)
+        : QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::Ok)
+    {}
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        if (QScreen *s = screen()) {
+            QRect outer(QPoint(), frameGeometry().size());
+            outer.moveCenter(s->availableGeometry().center());
+            move(outer.topLeft());
+        }
+    }
+};
+
 } // namespace
 
 // The cards scattered over the board while the win message is open. They lie
-// over the columns and under the bottom panel, and stay until a new game.
+// over the columns and under the bottom panel. Once the message is closed
+// (settled), every later drawing of a part of the board wipes them from that
+// part, so the piles show there as they are; a new game wipes them all.
 class ScatterLayer : public QWidget
 {
 public:
@@ -63,10 +89,24 @@ public:
 
     void clear()
     {
+        m_settled = false;
         if (m_image.isNull())
             return;
         m_image = QImage();
         update();
+    }
+
+    void settle() { m_settled = true; }
+
+    // Wipes the scattered cards from `r` once the message has been closed.
+    void erase(const QRect &r)
+    {
+        if (!m_settled || m_image.isNull() || r.isEmpty())
+            return;
+        QPainter p(&m_image);
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        p.fillRect(r, Qt::transparent);
+        update(r);
     }
 
 protected:
@@ -82,6 +122,7 @@ protected:
 
 private:
     QImage m_image;
+    bool m_settled = false;
 };
 
 TForm1::TForm1(BoardSeams seams, QWidget *parent)
@@ -179,12 +220,26 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 bool TForm1::FormClose()
 {
-    if (!saveScores())
-        return false; // the window stays open; the next close tries again
+    // When the results cannot be written the window stays open and the next
+    // close tries again, unless the player chooses to end without this result.
+    if (!saveScores() && !QuitWithoutSaving())
+        return false;
     cdtTerm();
     killTimer(m_timer1);
     m_timer1 = 0;
     return true;
+}
+
+bool TForm1::QuitWithoutSaving()
+{
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(ApplicationTitle),
+                    QStringLiteral("Nie można zapisać wyników. Zakończyć grę bez zapisania "
+                                   "wyniku tej gry?"),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Tak"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("&Nie"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 bool TForm1::saveScores()
@@ -294,6 +349,7 @@ void TForm1::drawDiscardRow()
     QRect r = discardRow();
     if (n > 0)
         r = QRect(16 * (n - 1), r.top(), CardWidth, CardHeight);
+    m_scatter->erase(r);
     update(r);
 }
 
@@ -313,7 +369,9 @@ void TForm1::drawColumn(int k)
 {
     const auto n = static_cast<int>(m_game.column(k).size());
     PaintBox *area = columnArea(k);
+    const QRect before = area->geometry();
     area->resize(area->width(), n > 0 ? n * CardHeight + 32 : CardHeight);
+    m_scatter->erase(before | area->geometry());
     area->update();
 }
 
@@ -321,7 +379,9 @@ void TForm1::drawStock()
 {
     const auto n = static_cast<int>(m_game.Stock.size());
     m_stockFrame = -1;
+    const QRect before = ui->PaintBox5->geometry();
     ui->PaintBox5->resize(n + CardWidth, n + CardHeight);
+    m_scatter->erase(before | ui->PaintBox5->geometry());
     ui->PaintBox5->update();
 }
 
@@ -340,6 +400,7 @@ void TForm1::gameWon()
     box.exec();
     killTimer(m_timer2);
     m_timer2 = 0;
+    m_scatter->settle(); // the columns drawn next lie over the scattered cards
 }
 
 void TForm1::timerEvent(QTimerEvent *event)
@@ -383,9 +444,8 @@ void TForm1::SetDefaultPlayer()
 void TForm1::btnNowaClick()
 {
     if (ui->Edit1->text().isEmpty()) {
-        QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(ApplicationTitle),
-                        QStringLiteral("Brakuje mi nazwiska gracza. Uzupełnij proszę!"),
-                        QMessageBox::Ok);
+        ScreenCentredBox box(QString::fromLatin1(ApplicationTitle),
+                             QStringLiteral("Brakuje mi nazwiska gracza. Uzupełnij proszę!"));
         box.exec();
         return;
     }

@@ -84,6 +84,7 @@ private:
     PaintBox *columnArea(int k) const;
     QRect discardRow() const;
     bool saveScores();
+    bool QuitWithoutSaving(); // asks the player, after a failed save at closing
 
     // GameView
     void repaintWindow() override;

@@ -81,6 +81,27 @@ QString RecordedName(const QString &nameBoxText)
     return nameBoxText.isEmpty() ? QStringLiteral("Dezo") : nameBoxText;
 }
 
+namespace {
+
+// The table's order: the collator, case ignored; lines that it calls equal
+// but that differ by more than case (width, compatibility forms) are told
+// apart by their case-folded text, so that only a difference of case merges.
+int compareLines(const QString &a, const QString &b, const QCollator &collator)
+{
+    if (const int c = collator.compare(a, b))
+        return c;
+    const QString fa = a.toCaseFolded();
+    const QString fb = b.toCaseFolded();
+    if (fa == fb)
+        return 0;
+    QCollator exact = collator;
+    exact.setCaseSensitivity(Qt::CaseSensitive);
+    const int c = exact.compare(fa, fb);
+    return c ? c : QString::compare(fa, fb);
+}
+
+} // namespace
+
 QStringList MergeResult(const QStringList &table, const ResultEntry &entry,
                         const QCollator &collator)
 {
@@ -88,8 +109,8 @@ QStringList MergeResult(const QStringList &table, const ResultEntry &entry,
     auto add = [&](const QString &line) {
         auto at = std::lower_bound(
             sorted.begin(), sorted.end(), line,
-            [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
-        if (at == sorted.end() || collator.compare(*at, line) != 0)
+            [&](const QString &a, const QString &b) { return compareLines(a, b, collator) < 0; });
+        if (at == sorted.end() || compareLines(*at, line, collator) != 0)
             sorted.insert(at, line);
     };
     for (const QString &line : table)
@@ -106,7 +127,12 @@ QStringList MergeResult(const QStringList &table, const ResultEntry &entry,
 
 QCollator ResultCollator()
 {
-    QCollator collator(QLocale::system());
+    // A locale that names no language (C, POSIX) would compare code points:
+    // there the table sorts as in Polish, the program's own language.
+    QLocale locale = QLocale::system();
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::Polish, QLocale::Poland);
+    QCollator collator(locale);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     return collator;
 }
@@ -164,9 +190,12 @@ bool LoadScoreFile(const QString &path, QStringList *lines, QString *error)
 bool WriteScoreFile(const QString &path, const QStringList &lines, QString *error)
 {
     const QString cannotCreate = QStringLiteral("Cannot create file %1").arg(nativePath(path));
-    // A file its owner made read-only is not replaced behind their back.
+    // A file its owner made read-only is not replaced behind their back, not
+    // even by root, for whom the system calls every file writable: the
+    // permission bits (on Windows the read-only attribute) decide.
     const QFileInfo info(path);
-    if (info.exists() && !info.isWritable()) {
+    constexpr auto anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (info.exists() && (!info.isWritable() || !(info.permissions() & anyWrite))) {
         *error = cannotCreate;
         return false;
     }

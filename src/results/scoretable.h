@@ -21,12 +21,14 @@ ResultEntry MakeResultEntry(const QString &scoreText, const QString &name);
 QString RecordedName(const QString &nameBoxText);
 
 // Merges `entry` into `table` (highest first): ascending order by `collator`,
-// lines equal to one already taken are dropped (the higher one stays), and
-// with more than ten lines the lowest is left out. Returns the new table.
+// lines equal but for case to one already taken are dropped (the higher one
+// stays), and with more than ten lines the lowest is left out. Returns the
+// new table.
 QStringList MergeResult(const QStringList &table, const ResultEntry &entry,
                         const QCollator &collator);
 
-// The collation of the results table: the system locale, case ignored.
+// The collation of the results table: the system locale (Polish where it
+// names no language), case ignored.
 QCollator ResultCollator();
 
 // Splits the file's bytes into lines: CR, LF and CR LF each end one line, a NUL

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,6 +49,16 @@ struct BoardFixture {
 inline QImage screenOf(QWidget *w)
 {
     QImage img = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return img;
+}
+
+// What the window's own backing store holds now, after the pending paints:
+// unlike grab(), nothing is painted afresh for it (offscreen platform).
+inline QImage backingStoreOf(QWidget *w)
+{
+    QCoreApplication::processEvents();
+    QImage img =
+        w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
     return img;
 }
 

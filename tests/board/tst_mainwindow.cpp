@@ -48,6 +48,8 @@ private slots:
     void emptyNameAtClosingIsDezo();
     void failedSaveAtClosingKeepsWindowOpen();
     void failedSaveAtNewGameKeepsGame();
+    void unsavableGameCanStillBeQuit();
+    void missingNameBoxCentredOnScreen();
     void winMessageOncePerGameWithScatteredCards();
     void timerOneAnimatesStock();
 };
@@ -254,9 +256,11 @@ void TestMainWindow::failedSaveAtClosingKeepsWindowOpen()
     const QString before = columnsText(f.game());
     QVERIFY(QFile::setPermissions(f.dir.path(), QFile::ReadOwner | QFile::ExeOwner));
     {
-        ModalCloser closer;
+        QStringList texts;
+        ModalCloser closer(Qt::Key_Return, [&] { texts << closer.box().text; });
         QVERIFY(!f.form->close());
-        QVERIFY(closer.box().text.startsWith("Cannot create file "));
+        QCOMPARE(texts.size(), 2); // the error, then the question, answered No
+        QVERIFY(texts.first().startsWith("Cannot create file "));
     }
     QVERIFY(f.form->isVisible());
     QVERIFY(f.form->timerRunning(1));
@@ -265,6 +269,74 @@ void TestMainWindow::failedSaveAtClosingKeepsWindowOpen()
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QVERIFY(f.form->close()); // the next close tries again
     QCOMPARE(readAll(f.scoreFile()), QByteArray("000 = Vav7\r\n"));
+}
+
+// After the error box at closing, the player is asked whether to end the
+// game without its result: No (the default) keeps the window as before, Yes
+// ends it; the read-only file is untouched either way.
+void TestMainWindow::unsavableGameCanStillBeQuit()
+{
+    BoardFixture f;
+    writeAll(f.scoreFile(), "010 = Ala\r\n");
+    QVERIFY(QFile::setPermissions(f.scoreFile(),
+                                  QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QStringList seen; // "icon: title: text" of each box, in order
+    Qt::Key answer = Qt::Key_Return;
+    QPointer<QWidget> last;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || box == last)
+            return;
+        last = box;
+        QStringList buttons;
+        for (QAbstractButton *b : box->buttons())
+            buttons << b->text();
+        seen << QString("%1: %2: %3 [%4]")
+                    .arg(box->icon())
+                    .arg(box->windowTitle(), box->text(), buttons.join(u','));
+        if (box->icon() == QMessageBox::Question) {
+            QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+            QTest::keyClick(box, answer);
+        } else {
+            QTest::keyClick(box->focusWidget(), Qt::Key_Return);
+        }
+    });
+    poll.start(10);
+
+    const QString error = QString("%1: Tarvik: Cannot create file %2. [OK]")
+                              .arg(QMessageBox::Critical)
+                              .arg(QDir::toNativeSeparators(f.scoreFile()));
+    const QString question =
+        QString("%1: Tarvik: Nie można zapisać wyników. Zakończyć grę bez zapisania wyniku tej "
+                "gry? [&Tak,&Nie]")
+            .arg(QMessageBox::Question);
+    QTest::mouseClick(f.child("btnKoniec"), Qt::LeftButton);
+    QCOMPARE(seen, QStringList({error, question}));
+    QVERIFY(f.form->isVisible());
+    QVERIFY(f.form->timerRunning(1));
+
+    answer = Qt::Key_T; // "&Tak"
+    QVERIFY(f.form->close());
+    QTRY_VERIFY(!f.form->isVisible());
+    QCOMPARE(seen, QStringList({error, question, error, question}));
+    QVERIFY(!f.form->timerRunning(1));
+    QCOMPARE(readAll(f.scoreFile()), QByteArray("010 = Ala\r\n"));
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), QStringList{"Tarvik.tvk"});
+}
+
+void TestMainWindow::missingNameBoxCentredOnScreen()
+{
+    BoardFixture f;
+    f.child<QLineEdit>("Edit1")->setEnabled(true);
+    f.child<QLineEdit>("Edit1")->clear();
+    QRect place;
+    ModalCloser closer(Qt::Key_Return,
+                       [&] { place = QApplication::activeModalWidget()->frameGeometry(); });
+    QTest::mouseClick(f.child("btnNowa"), Qt::LeftButton);
+    QCOMPARE(closer.count(), 1);
+    const QPoint off = place.center() - f.form->screen()->availableGeometry().center();
+    QVERIFY2(off.manhattanLength() <= 1, qPrintable(QString("%1,%2").arg(off.x()).arg(off.y())));
 }
 
 void TestMainWindow::failedSaveAtNewGameKeepsGame()
@@ -289,6 +361,8 @@ void TestMainWindow::winMessageOncePerGameWithScatteredCards()
     setBoard(f.game(), "AC|AD 2C|AH|AS");
     fillPack(f.game());
     f.game().RedrawAll();
+    const QRect columns(0, 0, 4 * 71, 96 + 32); // the four areas of one card each
+    const QRect elsewhere(0, 140, 563, 410 - 140);
     bool ranDuringBox = false;
     QString labelDuringBox;
     ModalCloser closer(Qt::Key_Return, [&] {
@@ -296,6 +370,12 @@ void TestMainWindow::winMessageOncePerGameWithScatteredCards()
         // Timers keep firing behind the box: cards appear, the label follows.
         QTRY_COMPARE_WITH_TIMEOUT(f.child<QLabel>("lblWynik")->text(), QString("48"), 2500);
         labelDuringBox = f.child<QLabel>("lblWynik")->text();
+        // The cards land on top of everything, the columns too.
+        const QImage model = modelBoard(f.game(), f.form->devicePixelRatioF());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            part(backingStoreOf(f.form.get()), columns) != part(model, columns), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            part(backingStoreOf(f.form.get()), elsewhere) != part(model, elsewhere), 20000);
     });
     press(f, "PaintBox2", QPoint(10, 40));
     QCOMPARE(closer.count(), 1);
@@ -307,15 +387,21 @@ void TestMainWindow::winMessageOncePerGameWithScatteredCards()
     QVERIFY(!f.form->timerRunning(2));
     QCOMPARE(columnsText(f.game()), QString("AC|AD|AH|AS"));
 
-    // The scattered cards stay on the board after the box...
+    // Once the box is closed the columns are drawn over the scattered cards:
+    // the four aces show, while the cards stay on the rest of the board...
     const QImage model = modelBoard(f.game(), f.form->devicePixelRatioF());
-    QVERIFY(part(screenOf(f.form.get()), QRect(0, 0, 563, 410)) != model);
+    QImage shown = backingStoreOf(f.form.get());
+    QCOMPARE(part(shown, columns), part(model, columns));
+    QVERIFY(part(shown, elsewhere) != part(model, elsewhere));
     for (int k = 1; k <= 4; ++k)
         press(f, qPrintable(QString("PaintBox%1").arg(k)), QPoint(10, 10));
     QCOMPARE(closer.count(), 1); // once per game
+    QCOMPARE(part(backingStoreOf(f.form.get()), columns), part(model, columns));
     // ...until a new game.
     QTest::mouseClick(f.child("btnNowa"), Qt::LeftButton);
     QCOMPARE_BOARD(f);
+    QCOMPARE(part(backingStoreOf(f.form.get()), QRect(0, 0, 563, 410)),
+             modelBoard(f.game(), f.form->devicePixelRatioF(), f.form->stockFrameShown()));
 }
 
 void TestMainWindow::timerOneAnimatesStock()

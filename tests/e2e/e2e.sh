@@ -79,12 +79,28 @@ assert any(l.startswith(b"000 = ") for l in lines), "the new game's 0 was not re
 PY
 
 # A 1280 x 720 screen: the window keeps its left edge and moves up just enough.
+# There the missing-name box must open centred on the screen.
 kill "$xvfb_pid"
 wait "$xvfb_pid" 2>/dev/null || true
 XVFB_SCREEN=1280x720x24 start_xvfb || fail "the 1280 x 720 Xvfb did not start"
 start_game
 [ "$X" = 522 ] && [ $((Y + HEIGHT)) -le 720 ] && [ $((Y + HEIGHT)) -ge 716 ] ||
     fail "on a 1280 x 720 screen the window is at $X,$Y"
+click 273 428                    # "Nowa gra": the name box can be typed into now
+click 170 418                    # the name box
+xdotool key ctrl+a BackSpace
+click 273 428                    # "Nowa gra" without a name: the box
+box=$(xdotool search --onlyvisible --name '^Tarvik$' | grep -vx "$window" | head -n 1) ||
+    fail "no missing-name box"
+eval "$(xdotool getwindowgeometry --shell "$box")"
+echo "missing-name box at $X,$Y size ${WIDTH}x$HEIGHT"
+cx=$((2 * X + WIDTH - 1280))
+cy=$((2 * Y + HEIGHT - 720))
+[ "${cx#-}" -le 2 ] && [ "${cy#-}" -le 2 ] || fail "the box is off the screen's centre by $cx/2,$cy/2"
+xdotool key Return
+sleep 0.6
+click 170 418
+xdotool type Vav5
 click 515 428 # "Koniec", now on the screen
 await_end
 echo "PASS"

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,6 +54,7 @@ private slots:
     void longLinesAreKeptWhole();
     void readOnlyFolderKeepsOldFile();
     void readOnlyFileIsNotReplaced();
+    void readOnlyFileRefusedForEveryone();
     void unreadableFileIsNeverOverwritten();
     void fullDiskKeepsOldFile();
     void defaultFileBesideProgramOrInUserData();
@@ -96,6 +98,27 @@ void TestResults::merge_data()
         << "Zenon" << QStringList{"007 = Zenon", "007 = Ala"};
     QTest::newRow("accents still count") << QStringList{"007 = Lukasz"} << "7"
                                          << "Łukasz" << QStringList{"007 = Łukasz", "007 = Lukasz"};
+    QTest::newRow("width differs: two lines") << QStringList{"005 = X²"} << "5"
+                                              << "x2" << QStringList{"005 = X²", "005 = x2"};
+    QTest::newRow("full width differs: two lines") << QStringList{"005 = ａ"} << "5"
+                                                   << "A" << QStringList{"005 = ａ", "005 = A"};
+    QTest::newRow("case and width: merged by case only")
+        << QStringList{"005 = X²", "005 = x2"} << "5"
+        << "x²" << QStringList{"005 = X²", "005 = x2"};
+    QTest::newRow("Polish order: Á before Z") << QStringList{"011 = Zenon"} << "11"
+                                              << "Ála" << QStringList{"011 = Zenon", "011 = Ála"};
+    QTest::newRow("Polish order: Ł before M")
+        << QStringList{"011 = Mateusz"} << "11"
+        << "Łukasz" << QStringList{"011 = Mateusz", "011 = Łukasz"};
+    QStringList polishTen;
+    for (const char *name : {"Żaneta", "Zenon", "Wojtek", "Ula", "Teresa", "Ścibor", "Sara",
+                             "Mateusz", "Łukasz", "Ela"})
+        polishTen << QStringLiteral("011 = ") + QString::fromUtf8(name);
+    QStringList polishAfter = polishTen;
+    polishAfter.removeLast();              // "Ela" is the lowest in Polish, not "Łukasz"
+    polishAfter.insert(1, "011 = Źdźbło"); // z, ź, ż
+    QTest::newRow("Polish order decides the line left out") << polishTen << "11"
+                                                            << "Źdźbło" << polishAfter;
     QTest::newRow("ten lines and a lower result") << tenLines() << "5"
                                                   << "Ola" << tenLines();
     QStringList withHigher = tenLines();
@@ -120,6 +143,8 @@ void TestResults::merge()
     QFETCH(QString, score);
     QFETCH(QString, name);
     QFETCH(QStringList, expected);
+    if (qEnvironmentVariableIsSet("TARVIK_EXPECT_C_LOCALE"))
+        QCOMPARE(QLocale::system().language(), QLocale::C);
     QCOMPARE(MergeResult(table, MakeResultEntry(score, RecordedName(name)), ResultCollator()),
              expected);
 }
@@ -230,6 +255,20 @@ void TestResults::readOnlyFileIsNotReplaced()
     QCOMPARE(box.text, "Cannot create file " + QDir::toNativeSeparators(file) + ".");
     QCOMPARE(readAll(file), QByteArray("010 = Ala\r\n"));
     QCOMPARE(QFile::permissions(file) & QFile::WriteOwner, QFile::Permissions());
+}
+
+// Mode 0444 stops root too: the program, not the system, refuses to replace it.
+void TestResults::readOnlyFileRefusedForEveryone()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Tarvik.tvk");
+    writeAll(file, "010 = Ala\r\n");
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QString error;
+    QVERIFY(!WriteScoreFile(file, {"020 = Ewa", "010 = Ala"}, &error));
+    QCOMPARE(error, "Cannot create file " + QDir::toNativeSeparators(file));
+    QCOMPARE(readAll(file), QByteArray("010 = Ala\r\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"Tarvik.tvk"});
 }
 
 void TestResults::unreadableFileIsNeverOverwritten()
