@@ -10,8 +10,10 @@ packages=(
     kdegames-card-data-kf5 fonts-dejavu-core fonts-dejavu-extra
     # the end-to-end test: a virtual display and a mouse to drive it
     xvfb xdotool x11-utils
-    # the package and its desktop files
-    dpkg-dev desktop-file-utils appstream
+    # the package, its desktop files and its checks
+    dpkg-dev desktop-file-utils appstream lintian
+    # the fuzz test of the results reader: clang with libFuzzer
+    clang libclang-rt-14-dev
 )
 
 missing=()

@@ -41,25 +41,21 @@ bool TForm2::LoadScores(const QString &file)
     QStringList lines;
     QString error;
     if (!LoadScoreFile(file, &lines, &error)) {
-        m_unread = true;
         ShowErrorBox(parentWidget(), error);
         return false;
     }
-    m_unread = false;
     setItems(items() + lines);
     return true;
 }
 
 bool TForm2::SaveScores(const QString &file, const QString &scoreText, const QString &nameBoxText)
 {
-    // Never write over lines we have not seen.
-    if (m_unread && !LoadScores(file))
-        return false;
     const ResultEntry entry = MakeResultEntry(scoreText, RecordedName(nameBoxText));
-    setItems(MergeResult(items(), entry, ResultCollator()));
-
+    QStringList merged;
     QString error;
-    if (!WriteScoreFile(file, items(), &error)) {
+    const bool written = MergeScoreFile(file, items(), entry, &merged, &error);
+    setItems(merged);
+    if (!written) {
         ShowErrorBox(parentWidget(), error);
         return false;
     }

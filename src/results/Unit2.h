@@ -23,12 +23,13 @@ public:
     QStringList items() const;
 
     // Appends the file's lines to the table as they stand. Returns false after
-    // showing the error; the table then stays empty and the next merge reads
-    // the file again before it may write.
+    // showing the error; the table then stays empty. Every merge reads the
+    // file again before it may write.
     bool LoadScores(const QString &file);
 
     // Merges the result shown by `scoreText` under `nameBoxText` into the table
-    // and writes it to `file`. Returns false after showing the error.
+    // and what `file` holds now (another copy of the game may have written
+    // it), and writes it to `file`. Returns false after showing the error.
     bool SaveScores(const QString &file, const QString &scoreText, const QString &nameBoxText);
 
     // Shows the window: centred over `mainWindow` the first time, where it was
@@ -41,5 +42,4 @@ private:
 
     std::unique_ptr<Ui::TForm2> ui;
     bool m_placed = false;
-    bool m_unread = false; // the file exists but could not be read yet
 };

@@ -6,11 +6,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
+#include <QLockFile>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -187,6 +194,64 @@ bool LoadScoreFile(const QString &path, QStringList *lines, QString *error)
     return true;
 }
 
+bool IsScoreTempName(const QString &path, const QString &fileName)
+{
+    const QString prefix = u'.' + QFileInfo(path).fileName() + u'.';
+    const QString suffix = QStringLiteral(".tarvik-tmp");
+    if (fileName.size() != prefix.size() + 16 + suffix.size() || !fileName.startsWith(prefix) ||
+        !fileName.endsWith(suffix))
+        return false;
+    const QStringView digits = QStringView(fileName).sliced(prefix.size(), 16);
+    return std::all_of(digits.begin(), digits.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+    });
+}
+
+namespace {
+
+std::filesystem::path fsPath(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+// Removes the temporaries of earlier writes to `path` that never finished.
+void removeStrayTemporaries(const QString &path)
+{
+    const QDir dir = QFileInfo(path).absoluteDir();
+    const QStringList names =
+        dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        if (IsScoreTempName(path, name))
+            QFile::remove(dir.filePath(name));
+    }
+}
+
+QString newTempPath(const QString &path)
+{
+    const QFileInfo info(path);
+    const quint64 token = QRandomGenerator::global()->generate64();
+    return info.absoluteDir().filePath(QStringLiteral(".%1.%2.tarvik-tmp")
+                                           .arg(info.fileName())
+                                           .arg(token, 16, 16, QLatin1Char('0')));
+}
+
+bool syncToDisk(QFile &file)
+{
+    if (!file.flush())
+        return false;
+#ifdef Q_OS_UNIX
+    return ::fsync(file.handle()) == 0;
+#else
+    return true;
+#endif
+}
+
+} // namespace
+
 bool WriteScoreFile(const QString &path, const QStringList &lines, QString *error)
 {
     const QString cannotCreate = QStringLiteral("Cannot create file %1").arg(nativePath(path));
@@ -199,30 +264,65 @@ bool WriteScoreFile(const QString &path, const QStringList &lines, QString *erro
         *error = cannotCreate;
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    removeStrayTemporaries(path);
+
+    QFile temp(newTempPath(path));
+    if (!temp.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         *error = cannotCreate;
         return false;
     }
+    if (info.exists())
+        temp.setPermissions(info.permissions());
     const QByteArray bytes = ScoreFileBytes(lines);
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
+    if (temp.write(bytes) != bytes.size() || !syncToDisk(temp)) {
+        temp.remove();
         *error = QStringLiteral("Stream write error");
         return false;
     }
-    if (!file.commit()) {
-        const bool full =
-            file.error() == QFileDevice::WriteError || file.error() == QFileDevice::ResourceError;
-        *error = full ? QStringLiteral("Stream write error") : cannotCreate;
+    temp.close();
+    std::error_code failed;
+    std::filesystem::rename(fsPath(temp.fileName()), fsPath(path), failed);
+    if (failed) {
+        temp.remove();
+        *error = cannotCreate;
         return false;
     }
     return true;
 }
 
+bool MergeScoreFile(const QString &path, const QStringList &table, const ResultEntry &entry,
+                    QStringList *merged, QString *error, int lockWaitMs)
+{
+    QLockFile lock(path + QStringLiteral(".lock"));
+    // A merge holds the lock for milliseconds. A lock file left by a copy that
+    // was killed before it could write its name in it is taken for stale after
+    // a second; a live holder's lock is never removed (the system's own lock
+    // on the file, which QLockFile takes too, stops that).
+    lock.setStaleLockTime(1000);
+    if (!lock.tryLock(lockWaitMs)) {
+        *merged = MergeResult(table, entry, ResultCollator());
+        // Held by another copy all that time, or not to be made here; a lock
+        // that cannot be written to a writable folder means a full disk.
+        const QFileInfo dir(QFileInfo(path).absolutePath());
+        const bool full = lock.error() == QLockFile::UnknownError && dir.isWritable();
+        *error = full ? QStringLiteral("Stream write error")
+                      : QStringLiteral("Cannot create file %1").arg(nativePath(path));
+        return false;
+    }
+    QStringList lines;
+    if (!LoadScoreFile(path, &lines, error)) {
+        *merged = table; // never write over lines we have not seen
+        return false;
+    }
+    *merged = MergeResult(table + lines, entry, ResultCollator());
+    return WriteScoreFile(path, *merged, error);
+}
+
 QString DefaultScoreFile()
 {
     const QString programDir = QCoreApplication::applicationDirPath();
-    const bool installed = QDir(programDir) == QDir(QStringLiteral(TARVIK_INSTALLED_BINDIR));
+    const bool installed = QDir(programDir) == QDir(QStringLiteral(TARVIK_INSTALLED_BINDIR)) ||
+                           QDir(programDir) == QDir(QStringLiteral(TARVIK_PACKAGED_BINDIR));
     if (!installed && QFileInfo(programDir).isWritable())
         return QDir(programDir).filePath(QStringLiteral("Tarvik.tvk"));
     const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

@@ -44,8 +44,28 @@ QByteArray ScoreFileBytes(const QStringList &lines);
 bool LoadScoreFile(const QString &path, QStringList *lines, QString *error);
 
 // Replaces the results file as a whole, or leaves the old one intact and
-// returns false with the message for the error box.
+// returns false with the message for the error box. The new text goes to a
+// temporary file beside it (ScoreTempName) that is renamed over the old one,
+// so the file always holds one whole table; temporaries that a killed write
+// left behind are removed first. Call it holding the file's lock.
 bool WriteScoreFile(const QString &path, const QStringList &lines, QString *error);
+
+// True for the names WriteScoreFile gives its temporaries beside `path`:
+// ".Tarvik.tvk.<16 hex digits>.tarvik-tmp", which no player's file is
+// taken for.
+bool IsScoreTempName(const QString &path, const QString &fileName);
+
+// How long a merge waits for another copy of the game to finish its own.
+constexpr int ScoreLockWaitMs = 3000;
+
+// One merge as the game makes it, safe with several copies open on one file:
+// under the lock beside the file (`path` + ".lock"), the file's lines as they
+// are now are merged after `table`, then `entry` (MergeResult), and written.
+// `merged` gets the table the game shows afterwards: unchanged when the file
+// could not be read, merged without the file's lines when the lock could not
+// be had in `lockWaitMs`. Returns false with the message for the error box.
+bool MergeScoreFile(const QString &path, const QStringList &table, const ResultEntry &entry,
+                    QStringList *merged, QString *error, int lockWaitMs = ScoreLockWaitMs);
 
 // Beside a portable copy of the program whose folder is writable; for an
 // installed program, or a folder the user cannot write to, in the user's data

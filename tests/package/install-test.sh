@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
-# Builds the Debian package, checks its desktop files, installs it with
-# apt-get, starts the installed program as an ordinary user under Xvfb, quits
-# it with "Koniec" and checks that the results went to the user's data folder.
-# Needs root (it installs and removes the package).
+# Builds the Debian package as the README does (the build's own install prefix
+# left as it is), checks it with lintian and its desktop files, installs it
+# with apt-get, starts the installed program as an ordinary user under Xvfb,
+# quits it with "Koniec" and checks that the results went to the user's data
+# folder. Needs root (it installs and removes the package).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 fail() { echo "FAIL: $*"; exit 1; }
 [ "$(id -u)" -eq 0 ] || fail "run as root: the test installs the package"
 
 rm -rf build-deb
-cmake -S . -B build-deb -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-    -DTARVIK_BUILD_TESTS=OFF
+cmake -S . -B build-deb -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVIK_BUILD_TESTS=OFF
 cmake --build build-deb
 (cd build-deb && cpack)
 deb=$(ls build-deb/tarvik_*.deb)
 echo "package: $deb"
+# No error and no warning; information lines are shown.
+lintian -I --pedantic --fail-on error,warning "$deb" || fail "lintian: errors or warnings"
 dpkg-deb --field "$deb" Depends
 for need in libqt6widgets6 libqt6svg6 kdegames-card-data-kf5 fonts-dejavu-extra; do
     dpkg-deb --field "$deb" Depends | grep -q "$need" || fail "the package does not depend on $need"
@@ -33,9 +35,13 @@ cleanup() {
 trap cleanup EXIT
 
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb"
-[ -x /usr/bin/tarvik ] || fail "no /usr/bin/tarvik"
+[ -x /usr/games/tarvik ] || fail "no /usr/games/tarvik"
+for f in /usr/share/man/man6/tarvik.6.gz /usr/share/man/pl/man6/tarvik.6.gz \
+    /usr/share/doc/tarvik/copyright /usr/share/doc/tarvik/changelog.gz; do
+    [ -f "$f" ] || fail "no $f"
+done
 desktop-file-validate /usr/share/applications/org.tarvik.Tarvik.desktop
-appstreamcli validate --no-net /usr/share/metainfo/org.tarvik.Tarvik.metainfo.xml
+appstreamcli validate --pedantic --no-net /usr/share/metainfo/org.tarvik.Tarvik.metainfo.xml
 grep -q '^Name\[pl\]=Tarvik$' /usr/share/applications/org.tarvik.Tarvik.desktop
 grep -q '^Comment\[pl\]=' /usr/share/applications/org.tarvik.Tarvik.desktop
 for icon in scalable/apps/tarvik.svg 48x48/apps/tarvik.png 256x256/apps/tarvik.png; do
@@ -50,7 +56,7 @@ mkdir -p "$home/run"
 chmod 700 "$home/run"
 chown -R 65534:65534 "$home"
 env HOME="$home" XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM=xcb \
-    setpriv --reuid=65534 --regid=65534 --clear-groups /usr/bin/tarvik >"$work/game.log" 2>&1 &
+    setpriv --reuid=65534 --regid=65534 --clear-groups /usr/games/tarvik >"$work/game.log" 2>&1 &
 game_pid=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tarvik$' | head -n 1) ||
     fail "the installed program showed no window ($(cat "$work/game.log"))"
@@ -64,5 +70,5 @@ game_pid=""
 results="$home/.local/share/tarvik/Tarvik.tvk"
 [ -f "$results" ] || fail "no results in the user's data folder ($(find "$home" -type f))"
 grep -qE $'^00[0-9] = Vav[0-9]{1,2}\r$' "$results" || fail "unexpected results: $(od -c "$results")"
-[ ! -e /usr/bin/Tarvik.tvk ] || fail "the installed program wrote beside itself"
+[ ! -e /usr/games/Tarvik.tvk ] || fail "the installed program wrote beside itself"
 echo "package install test passed"

@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QElapsedTimer>
 #include <QListWidget>
+#include <QLockFile>
 #include <QLocale>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -55,6 +57,7 @@ private slots:
     void readOnlyFolderKeepsOldFile();
     void readOnlyFileIsNotReplaced();
     void readOnlyFileRefusedForEveryone();
+    void lockHeldElsewhereStopsTheWrite();
     void unreadableFileIsNeverOverwritten();
     void fullDiskKeepsOldFile();
     void defaultFileBesideProgramOrInUserData();
@@ -268,6 +271,35 @@ void TestResults::readOnlyFileRefusedForEveryone()
     QVERIFY(!WriteScoreFile(file, {"020 = Ewa", "010 = Ala"}, &error));
     QCOMPARE(error, "Cannot create file " + QDir::toNativeSeparators(file));
     QCOMPARE(readAll(file), QByteArray("010 = Ala\r\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"Tarvik.tvk"});
+}
+
+// Another copy holding the file's lock past the wait: the merge reports the
+// file as not to be created, and the file stays as it was.
+void TestResults::lockHeldElsewhereStopsTheWrite()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Tarvik.tvk");
+    writeAll(file, "010 = Ala\r\n");
+    TForm2 window;
+    QVERIFY(window.LoadScores(file));
+    QLockFile other(file + ".lock");
+    QVERIFY(other.tryLock());
+    QElapsedTimer waited;
+    waited.start();
+    bool ok = true;
+    SeenBox box = saveAndSee(window, file, "20", "Ewa", &ok);
+    QVERIFY(!ok);
+    QVERIFY(waited.elapsed() >= ScoreLockWaitMs - 100);
+    QCOMPARE(box.text, "Cannot create file " + QDir::toNativeSeparators(file) + ".");
+    QCOMPARE(readAll(file), QByteArray("010 = Ala\r\n"));
+    QCOMPARE(window.items(), QStringList({"020 = Ewa", "010 = Ala"})); // merged all the same
+
+    // Released: the next merge writes, and the lock goes with it.
+    other.unlock();
+    box = saveAndSee(window, file, "20", "Ewa", &ok);
+    QVERIFY2(ok, qPrintable(box.text));
+    QCOMPARE(readAll(file), QByteArray("020 = Ewa\r\n010 = Ala\r\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"Tarvik.tvk"});
 }
 
