@@ -59,7 +59,9 @@ QString decode(QByteArrayView bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.sliced(3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // One mark is skipped above; a second one belongs to the first line.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(bytes);
     return utf8.hasError() ? decodeCp1250(bytes) : text;
 }
@@ -168,6 +170,10 @@ QStringList ReadScoreLines(const QByteArray &bytes)
 QByteArray ScoreFileBytes(const QStringList &lines)
 {
     QByteArray bytes;
+    // A first line that starts with U+FEFF would be read back as a byte-order
+    // mark and lose it: such a file gets a real mark in front.
+    if (!lines.isEmpty() && lines.first().startsWith(QChar(0xFEFF)))
+        bytes += "\xEF\xBB\xBF";
     for (const QString &line : lines) {
         bytes += line.toUtf8();
         bytes += "\r\n";

@@ -36,7 +36,8 @@ QCollator ResultCollator();
 // such; anything else as Windows-1250, the code page older copies wrote.
 QStringList ReadScoreLines(const QByteArray &bytes);
 
-// UTF-8, every line ended by CR LF.
+// UTF-8, every line ended by CR LF; a byte-order mark in front only when the
+// first line itself starts with U+FEFF.
 QByteArray ScoreFileBytes(const QStringList &lines);
 
 // Reads the results file. A missing file gives an empty table. On failure

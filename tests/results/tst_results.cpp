@@ -189,6 +189,13 @@ void TestResults::writesUtf8WithCrLf()
     QCOMPARE(ScoreFileBytes({"010 = Łukasz", "", "005 = b"}),
              QByteArray("010 = \xC5\x81ukasz\r\n\r\n005 = b\r\n"));
     QCOMPARE(ScoreFileBytes({}), QByteArray());
+
+    // A first line that starts with U+FEFF reads back whole (found by fuzzing).
+    const QStringList marked = {QString(QChar(0xFEFF)) + "021", QString(QChar(0xFEFF)) + "x"};
+    QCOMPARE(ReadScoreLines(ScoreFileBytes(marked)), marked);
+    QCOMPARE(ReadScoreLines("\xEF\xBB\xBF\xEF\xBB\xBF"
+                            "021\r\n"),
+             QStringList{marked.first()});
 }
 
 void TestResults::mergeWritesAndRereads()

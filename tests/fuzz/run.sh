@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the fuzz target of the results reader with clang, libFuzzer,
+# AddressSanitizer and UndefinedBehaviorSanitizer (build-fuzz/), and runs it
+# for SECONDS (60 unless told) from the seed corpus. Fails when it finds an
+# input that crashes or breaks the reader's promises; that input is left in
+# build-fuzz/ as crash-*.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+seconds=${1:-60}
+bash tools/setup.sh
+
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ -DTARVIK_FUZZ=ON -DTARVIK_SANITIZE=ON -DTARVIK_BUILD_TESTS=OFF
+cmake --build build-fuzz --target fuzz_scorefile
+
+# New inputs go to a corpus of the build's own; the seeds stay as they are.
+mkdir -p build-fuzz/corpus
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=0
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+cd build-fuzz
+./tests/fuzz/fuzz_scorefile -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
+    corpus ../tests/fuzz/corpus
