@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
 
@@ -99,6 +100,9 @@ int main(int argc, char *argv[])
     const bool stay = app.arguments().contains(QStringLiteral("--stay"));
 #ifdef PROBE_GAME
     QApplication::setApplicationName(QStringLiteral("tarvik"));
+    // As the game's main() does.
+    cdtSetDiskCache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                    QStringLiteral("/cards"));
     cdtPreload();
     TForm1 window;
     if (!cdtError().isEmpty())

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 int main(int argc, char *argv[])
 {
@@ -15,6 +16,9 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tarvik.Tarvik"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tarvik")));
 
+    // Faces rendered once are kept for the next start, which need not read the deck.
+    cdtSetDiskCache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                    QStringLiteral("/cards"));
     cdtPreload(); // the deck is read while the windows are built
 
     TForm1 form; // creates the hidden results window too

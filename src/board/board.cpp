@@ -166,7 +166,7 @@ TForm1::TForm1(BoardSeams seams, QWidget *parent)
     connect(ui->btnKoniec, &QPushButton::clicked, this, &TForm1::btnKoniecClick);
 
     FormCreate();
-    Form2 = new TForm2(this);
+    Form2 = new TForm2(this, TForm2::Build::Later);
 }
 
 TForm1::~TForm1() = default;

@@ -1,6 +1,8 @@
 #include "cdt.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -29,12 +31,21 @@ struct Library {
     QHash<quint64, QPixmap> cache;
     QString error;
     int renders = 0;
+    QString diskCache;     // rendered faces kept between runs; empty for none
+    bool deferred = false; // the deck is known good, its parse still under way
 };
 
 Library &lib()
 {
     static Library l;
     return l;
+}
+
+std::unique_ptr<QSvgRenderer> parseDeck(const QString &file, QThread *owner)
+{
+    auto svg = std::make_unique<QSvgRenderer>(file);
+    svg->moveToThread(owner);
+    return svg;
 }
 
 QString defaultDeckFile()
@@ -137,6 +148,65 @@ void paintMarker(QPainter &p, int card, QColor background)
     }
 }
 
+// The folder of faces rendered from this very deck file: named after its
+// path, size and time of change, so an updated deck is never mistaken for it.
+QString diskCacheFolder()
+{
+    const Library &l = lib();
+    if (l.diskCache.isEmpty())
+        return QString();
+    const QFileInfo deck(l.deckFile);
+    const QByteArray id = deck.absoluteFilePath().toUtf8() + '\n' +
+                          QByteArray::number(deck.size()) + '\n' +
+                          QByteArray::number(deck.lastModified().toMSecsSinceEpoch());
+    const QByteArray hash = QCryptographicHash::hash(id, QCryptographicHash::Sha1).toHex();
+    return QDir(l.diskCache).filePath(QString::fromLatin1(hash.left(16)));
+}
+
+QString diskCacheFile(int card, QSize px)
+{
+    const QString folder = diskCacheFolder();
+    return folder.isEmpty() ? QString()
+                            : QStringLiteral("%1/%2-%3x%4.png")
+                                  .arg(folder)
+                                  .arg(card)
+                                  .arg(px.width())
+                                  .arg(px.height());
+}
+
+// Written once the deck has been read and found whole.
+QString deckCheckedMark()
+{
+    const QString folder = diskCacheFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/deck-ok");
+}
+
+// Saves beside the final name first, so a copy of the game reading the cache
+// never sees half a file.
+void saveToDiskCache(const QImage &img, const QString &file)
+{
+    if (file.isEmpty() || !QDir().mkpath(QFileInfo(file).absolutePath()))
+        return;
+    const QString part = file + QStringLiteral(".part");
+    if (img.save(part, "PNG") && !QFile::rename(part, file))
+        QFile::remove(part);
+}
+
+bool checkDeck(std::unique_ptr<QSvgRenderer> svg);
+
+// The parsed deck, waiting for a parse that is still under way.
+bool haveDeck()
+{
+    Library &l = lib();
+    if (l.svg)
+        return true;
+    if (!l.deferred)
+        return false;
+    l.deferred = false;
+    return checkDeck(l.loading.valid() ? l.loading.get()
+                                       : parseDeck(l.deckFile, QThread::currentThread()));
+}
+
 bool knownImage(int card, int mode)
 {
     if (mode == cdtFaceUp)
@@ -149,7 +219,7 @@ bool knownImage(int card, int mode)
 const QPixmap *image(QPainter *dc, int card, int mode, unsigned background, int frame)
 {
     Library &l = lib();
-    if (!l.svg || !knownImage(card, mode))
+    if ((!l.svg && !l.deferred) || !knownImage(card, mode))
         return nullptr;
     // The scale from logical to device pixels of the surface actually painted:
     // a widget rendered into an image of another pixel ratio gets that ratio.
@@ -163,6 +233,19 @@ const QPixmap *image(QPainter *dc, int card, int mode, unsigned background, int 
     auto it = l.cache.constFind(key);
     if (it != l.cache.constEnd())
         return &*it;
+
+    const QString diskFile = mode == cdtFaceUp ? diskCacheFile(card, px) : QString();
+    if (!l.svg && !diskFile.isEmpty()) {
+        QImage kept(diskFile, "PNG");
+        if (kept.size() == px) {
+            QPixmap pm = QPixmap::fromImage(
+                std::move(kept).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+            pm.setDevicePixelRatio(ratio);
+            return &*l.cache.insert(key, pm);
+        }
+    }
+    if (mode == cdtFaceUp && !haveDeck())
+        return nullptr;
 
     QImage img(px, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
@@ -181,21 +264,19 @@ const QPixmap *image(QPainter *dc, int card, int mode, unsigned background, int 
                 paintMarker(p, card, fromColorRef(background));
         }
     }
+    if (!diskFile.isEmpty()) {
+        // Through the file's own form, so a face drawn now and one read back
+        // from the disk on the next run are the same to the last bit.
+        const QImage kept = img.convertToFormat(QImage::Format_ARGB32);
+        saveToDiskCache(kept, diskFile);
+        img = kept.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
     QPixmap pm = QPixmap::fromImage(std::move(img));
     pm.setDevicePixelRatio(ratio);
     ++l.renders;
     return &*l.cache.insert(key, pm);
 }
 
-} // namespace
-
-namespace {
-std::unique_ptr<QSvgRenderer> parseDeck(const QString &file, QThread *owner)
-{
-    auto svg = std::make_unique<QSvgRenderer>(file);
-    svg->moveToThread(owner);
-    return svg;
-}
 } // namespace
 
 void cdtPreload()
@@ -208,24 +289,48 @@ void cdtPreload()
     l.loading = std::async(std::launch::async, parseDeck, l.deckFile, QThread::currentThread());
 }
 
+namespace {
+
+// Takes the parsed deck if it is whole; otherwise notes which file failed.
+bool checkDeck(std::unique_ptr<QSvgRenderer> svg)
+{
+    Library &l = lib();
+    if (!svg->isValid() || !svg->elementExists(QStringLiteral("king_spade"))) {
+        l.error = QCoreApplication::translate("cdt", "Nie można wczytać obrazów kart z pliku %1.\n"
+                                                     "Zainstaluj pakiet kdegames-card-data-kf5.")
+                      .arg(QDir::toNativeSeparators(l.deckFile));
+        return false;
+    }
+    l.svg = std::move(svg);
+    l.error.clear();
+    return true;
+}
+
+} // namespace
+
 bool cdtInit(int *width, int *height)
 {
     Library &l = lib();
-    if (!l.svg) {
+    if (!l.svg && !l.deferred) {
         if (l.deckFile.isEmpty())
             l.deckFile = defaultDeckFile();
-        auto svg =
-            l.loading.valid() ? l.loading.get() : parseDeck(l.deckFile, QThread::currentThread());
-        if (!svg->isValid() || !svg->elementExists(QStringLiteral("king_spade"))) {
-            l.error =
-                QCoreApplication::translate("cdt", "Nie można wczytać obrazów kart z pliku %1.\n"
-                                                   "Zainstaluj pakiet kdegames-card-data-kf5.")
-                    .arg(QDir::toNativeSeparators(l.deckFile));
-            return false;
-        }
-        l.svg = std::move(svg);
-        l.error.clear();
         l.renders = 0;
+        // This deck was read whole on an earlier run and its faces are kept
+        // on disk: it is read again only for a face missing there.
+        const QString mark = deckCheckedMark();
+        if (!mark.isEmpty() && QFileInfo::exists(mark)) {
+            l.deferred = true;
+            l.error.clear();
+        } else {
+            auto svg = l.loading.valid() ? l.loading.get()
+                                         : parseDeck(l.deckFile, QThread::currentThread());
+            if (!checkDeck(std::move(svg)))
+                return false;
+            if (!mark.isEmpty() && QDir().mkpath(QFileInfo(mark).absolutePath())) {
+                QFile written(mark);
+                written.open(QIODevice::WriteOnly);
+            }
+        }
     }
     *width = CardW;
     *height = CardH;
@@ -262,6 +367,12 @@ void cdtTerm()
     l.loading = {};
     l.cache.clear();
     l.svg.reset();
+    l.deferred = false;
+}
+
+void cdtSetDiskCache(const QString &folder)
+{
+    lib().diskCache = folder;
 }
 
 QString cdtDeckFile()

@@ -41,6 +41,12 @@ int cdtAnimate(QPainter *dc, int back, int x, int y, int frame);
 // Releases the deck and every cached image.
 void cdtTerm();
 
+// Keeps the faces rendered from the deck in `folder` between runs (none when
+// empty, as by default); set it before cdtPreload. Once a run has read the
+// deck whole, later runs take its faces from the folder and read the deck
+// only for a face missing there.
+void cdtSetDiskCache(const QString &folder);
+
 // The deck file cdtInit reads; a test may point it elsewhere before cdtInit.
 QString cdtDeckFile();
 void cdtSetDeckFile(const QString &path);

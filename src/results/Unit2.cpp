@@ -7,30 +7,45 @@
 
 #include <QCollator>
 
-TForm2::TForm2(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm2>())
+TForm2::TForm2(QWidget *parent, Build build) : QWidget(parent)
 {
-    ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    UsePixelFonts(this);
-    ui->btnClose->setFocus();
-    connect(ui->btnClose, &QPushButton::clicked, this, &TForm2::btnCloseClick);
+    if (build == Build::Now)
+        buildControls();
 }
 
 TForm2::~TForm2() = default;
 
+void TForm2::buildControls()
+{
+    if (ui)
+        return;
+    ui = std::make_unique<Ui::TForm2>();
+    ui->setupUi(this);
+    UsePixelFonts(this);
+    ui->btnClose->setFocus();
+    connect(ui->btnClose, &QPushButton::clicked, this, &TForm2::btnCloseClick);
+    showItems();
+}
+
 QStringList TForm2::items() const
 {
-    QStringList lines;
-    for (int i = 0; i < ui->LBox1->count(); ++i)
-        lines.append(ui->LBox1->item(i)->text());
-    return lines;
+    return m_items;
 }
 
 void TForm2::setItems(const QStringList &lines)
 {
+    m_items = lines;
+    showItems();
+}
+
+void TForm2::showItems()
+{
+    if (!ui)
+        return;
     ui->LBox1->clear();
-    for (const QString &line : lines) {
+    for (const QString &line : m_items) {
         auto *item = new QListWidgetItem(line, ui->LBox1);
         item->setSizeHint(QSize(0, 20));
     }
@@ -64,6 +79,7 @@ bool TForm2::SaveScores(const QString &file, const QString &scoreText, const QSt
 
 void TForm2::ShowOver(QWidget *mainWindow)
 {
+    buildControls();
     show();
     if (m_placed || !mainWindow)
         return;

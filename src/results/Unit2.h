@@ -17,9 +17,13 @@ class TForm2 : public QWidget
     Q_OBJECT
 
 public:
-    explicit TForm2(QWidget *parent = nullptr);
+    // Now: with its controls. Later: the controls are built when the window
+    // is first shown (the main window does so: nothing of it shows at start).
+    enum class Build { Now, Later };
+    explicit TForm2(QWidget *parent = nullptr, Build build = Build::Now);
     ~TForm2() override;
 
+    // The table, highest first: the lines of the list box.
     QStringList items() const;
 
     // Appends the file's lines to the table as they stand. Returns false after
@@ -38,8 +42,11 @@ public:
 
 private:
     void btnCloseClick();
+    void buildControls();
     void setItems(const QStringList &lines);
+    void showItems();
 
-    std::unique_ptr<Ui::TForm2> ui;
+    std::unique_ptr<Ui::TForm2> ui; // null until the controls are built
+    QStringList m_items;
     bool m_placed = false;
 };

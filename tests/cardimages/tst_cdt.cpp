@@ -3,6 +3,8 @@
 
 #include "cdt.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -39,6 +41,7 @@ private slots:
     void unknownImagesDrawNothing();
     void stockAnimationHasFramesThenStops();
     void missingDeckIsReportedByName();
+    void facesKeptOnDiskForTheNextRun();
 };
 
 void TestCdt::init()
@@ -183,6 +186,53 @@ void TestCdt::missingDeckIsReportedByName()
     cdtSetDeckFile(QString());
     QVERIFY(cdtInit(&w, &h));
     QVERIFY(cdtError().isEmpty());
+}
+
+// A run that has read the deck leaves its faces on disk; the next run draws
+// them from there without reading the deck, reads it for a face not there,
+// renders again over a damaged file, and never serves another deck's faces.
+void TestCdt::facesKeptOnDiskForTheNextRun()
+{
+    const QString deck = cdtDeckFile();
+    QTemporaryDir cache;
+    auto nextRun = [&](const QString &deckFile) {
+        cdtSetDeckFile(deckFile); // ends the run before
+        cdtSetDiskCache(cache.path());
+        cdtPreload();
+        int w, h;
+        QVERIFY(cdtInit(&w, &h));
+    };
+    nextRun(deck);
+    const QImage king = drawn(51, cdtFaceUp, 1);
+    QCOMPARE(cdtRenderCount(), 1);
+
+    nextRun(deck);
+    QCOMPARE(drawn(51, cdtFaceUp, 1), king);
+    QCOMPARE(cdtRenderCount(), 0);             // read from the disk, not rendered
+    const QImage two = drawn(4, cdtFaceUp, 1); // not on disk yet: the deck is read now
+    QCOMPARE(cdtRenderCount(), 1);
+    QVERIFY(two != king);
+
+    const QStringList kept = QDir(cache.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(kept.size(), 1);
+    const QString folder = QDir(cache.path()).filePath(kept.first());
+    QFile damaged(folder + "/51-71x96.png");
+    QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("not a picture");
+    damaged.close();
+    nextRun(deck);
+    QCOMPARE(drawn(51, cdtFaceUp, 1), king);
+    QCOMPARE(cdtRenderCount(), 1);
+
+    QTemporaryDir other;
+    const QString copy = other.filePath("standard.svgz");
+    QVERIFY(QFile::copy(deck, copy));
+    nextRun(copy);
+    QCOMPARE(drawn(51, cdtFaceUp, 1), king);
+    QCOMPARE(cdtRenderCount(), 1); // another file: its faces are its own
+
+    cdtSetDiskCache(QString());
+    cdtSetDeckFile(deck);
 }
 
 QTEST_MAIN(TestCdt)
