@@ -133,7 +133,10 @@ TForm1::TForm1(BoardSeams seams, QWidget *parent)
     if (!m_seams.scoreFile)
         m_seams.scoreFile = DefaultScoreFile;
 
-    ui->setupUi(this);
+    {
+        PixelFontScope pixelFonts; // the texts are laid out once, in their final fonts
+        ui->setupUi(this);
+    }
     // A small caption with a close box only, but still the application's
     // main window: it shows in the task bar and closing it ends the program.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

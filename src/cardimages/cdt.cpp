@@ -1,6 +1,9 @@
 #include "cdt.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QRandomGenerator>
+#include <QScreen>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -14,6 +17,7 @@
 #include <QSvgRenderer>
 #include <QThread>
 
+#include <atomic>
 #include <future>
 #include <memory>
 
@@ -31,8 +35,11 @@ struct Library {
     QHash<quint64, QPixmap> cache;
     QString error;
     int renders = 0;
-    QString diskCache;     // rendered faces kept between runs; empty for none
-    bool deferred = false; // the deck is known good, its parse still under way
+    QString diskCache;         // rendered images kept between runs; empty for none
+    bool deferred = false;     // every face is on disk: the deck is read only if one goes missing
+    std::future<void> filling; // puts every face on disk, on the first run with a deck
+    std::atomic<bool> stopFilling{false};
+    QSize filled; // the face size `filling` is for
 };
 
 Library &lib()
@@ -163,23 +170,50 @@ QString diskCacheFolder()
     return QDir(l.diskCache).filePath(QString::fromLatin1(hash.left(16)));
 }
 
-QString diskCacheFile(int card, QSize px)
+// Faces by card code; our own backs and markers by design, frame and colour.
+QString diskCacheFile(const QString &folder, int card, int mode, int frame, unsigned background,
+                      QSize px)
 {
-    const QString folder = diskCacheFolder();
-    return folder.isEmpty() ? QString()
-                            : QStringLiteral("%1/%2-%3x%4.png")
-                                  .arg(folder)
-                                  .arg(card)
-                                  .arg(px.width())
-                                  .arg(px.height());
+    if (folder.isEmpty())
+        return QString();
+    const QString size = QStringLiteral("%1x%2.argb").arg(px.width()).arg(px.height());
+    if (mode == cdtFaceUp)
+        return QStringLiteral("%1/%2-%3").arg(folder).arg(card).arg(size);
+    return QStringLiteral("%1/back%2-%3-%4-%5")
+        .arg(folder)
+        .arg(card)
+        .arg(frame)
+        .arg(background & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+        .arg(size);
 }
 
-// Written once the deck has been read and found whole.
-QString deckCheckedMark()
+// Written once every face of the deck is on disk at size `px`.
+QString completeMark(const QString &folder, QSize px)
 {
-    const QString folder = diskCacheFolder();
-    return folder.isEmpty() ? QString() : folder + QStringLiteral("/deck-ok");
+    return folder.isEmpty()
+               ? QString()
+               : QStringLiteral("%1/complete-%2x%3").arg(folder).arg(px.width()).arg(px.height());
 }
+
+// The size of a face on the screen the program starts on.
+QSize startFaceSize()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal ratio = screen ? qRound(screen->devicePixelRatio() * 100) / 100.0 : 1.0;
+    return QSize(qRound(CardW * ratio), qRound(CardH * ratio));
+}
+
+// True when this run may take every face of its screen from the disk.
+bool allFacesOnDisk()
+{
+    const QString mark = completeMark(diskCacheFolder(), startFaceSize());
+    return !mark.isEmpty() && QFileInfo::exists(mark);
+}
+
+// The images on disk: a short header, then the pixels as they are in
+// memory (premultiplied ARGB), which reads back in a fraction of the time a
+// compressed picture would take.
+const QByteArray DiskImageTag = QByteArrayLiteral("tarvik-image-1\n");
 
 // Saves beside the final name first, so a copy of the game reading the cache
 // never sees half a file.
@@ -187,12 +221,96 @@ void saveToDiskCache(const QImage &img, const QString &file)
 {
     if (file.isEmpty() || !QDir().mkpath(QFileInfo(file).absolutePath()))
         return;
-    const QString part = file + QStringLiteral(".part");
-    if (img.save(part, "PNG") && !QFile::rename(part, file))
+    // Two threads or two copies of the game may write the same image at once.
+    const QString part =
+        QStringLiteral("%1.%2.part")
+            .arg(file)
+            .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    QFile out(part);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    const qsizetype bytes = img.sizeInBytes();
+    const bool written = out.write(DiskImageTag) == DiskImageTag.size() &&
+                         out.write(reinterpret_cast<const char *>(img.constBits()), bytes) == bytes;
+    out.close();
+    if (!written || !QFile::rename(part, file))
         QFile::remove(part);
 }
 
+// The image kept in `file` if it is whole and of size `px`, else a null one.
+QImage readFromDiskCache(const QString &file, QSize px)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return QImage();
+    QImage img(px, QImage::Format_ARGB32_Premultiplied);
+    const qsizetype bytes = img.sizeInBytes();
+    if (in.size() != DiskImageTag.size() + bytes || in.read(DiskImageTag.size()) != DiskImageTag ||
+        in.read(reinterpret_cast<char *>(img.bits()), bytes) != bytes)
+        return QImage();
+    return img;
+}
+
 bool checkDeck(std::unique_ptr<QSvgRenderer> svg);
+
+QImage renderFace(QSvgRenderer &svg, int card, QSize px)
+{
+    QImage img(px, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    svg.render(&p, faceElement(card), QRectF(QPointF(0, 0), px));
+    return img;
+}
+
+// Reads the deck once more on a thread of its own and puts every face of
+// size `px` on disk that is not there yet, then marks the set complete.
+void fillDiskCache(const QString &deckFile, const QString &folder, QSize px,
+                   const std::atomic<bool> *stop)
+{
+    QSvgRenderer svg(deckFile);
+    if (!svg.isValid())
+        return;
+    for (int card = 0; card < 52; ++card) {
+        if (*stop)
+            return;
+        const QString file = diskCacheFile(folder, card, cdtFaceUp, -1, 0, px);
+        if (readFromDiskCache(file, px).isNull())
+            saveToDiskCache(renderFace(svg, card, px), file);
+    }
+    QFile mark(completeMark(folder, px));
+    mark.open(QIODevice::WriteOnly);
+}
+
+void stopFillingDiskCache()
+{
+    Library &l = lib();
+    if (!l.filling.valid())
+        return;
+    l.stopFilling = true;
+    l.filling.wait();
+    l.filling = {};
+    l.stopFilling = false;
+    l.filled = QSize();
+}
+
+// After a face was rendered from the deck: the rest follow on another thread.
+void startFillingDiskCache(QSize px)
+{
+    Library &l = lib();
+    const QString folder = diskCacheFolder();
+    if (folder.isEmpty() || l.filled == px || QFileInfo::exists(completeMark(folder, px)))
+        return;
+    stopFillingDiskCache();
+    static const bool stopAtExit = [] {
+        qAddPostRoutine(stopFillingDiskCache); // before the application object goes
+        return true;
+    }();
+    (void)stopAtExit;
+    l.filled = px;
+    l.filling =
+        std::async(std::launch::async, fillDiskCache, l.deckFile, folder, px, &l.stopFilling);
+}
 
 // The parsed deck, waiting for a parse that is still under way.
 bool haveDeck()
@@ -234,12 +352,11 @@ const QPixmap *image(QPainter *dc, int card, int mode, unsigned background, int 
     if (it != l.cache.constEnd())
         return &*it;
 
-    const QString diskFile = mode == cdtFaceUp ? diskCacheFile(card, px) : QString();
-    if (!l.svg && !diskFile.isEmpty()) {
-        QImage kept(diskFile, "PNG");
-        if (kept.size() == px) {
-            QPixmap pm = QPixmap::fromImage(
-                std::move(kept).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    const QString diskFile = diskCacheFile(diskCacheFolder(), card, mode, frame, background, px);
+    if (!diskFile.isEmpty()) {
+        QImage kept = readFromDiskCache(diskFile, px);
+        if (!kept.isNull()) {
+            QPixmap pm = QPixmap::fromImage(std::move(kept));
             pm.setDevicePixelRatio(ratio);
             return &*l.cache.insert(key, pm);
         }
@@ -249,28 +366,22 @@ const QPixmap *image(QPainter *dc, int card, int mode, unsigned background, int 
 
     QImage img(px, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
-    {
+    if (mode == cdtFaceUp) {
+        img = renderFace(*l.svg, card, px);
+        startFillingDiskCache(px);
+    } else {
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
-        if (mode == cdtFaceUp) {
-            l.svg->render(&p, faceElement(card), QRectF(QPointF(0, 0), px));
-        } else {
-            p.scale(px.width() / qreal(CardW), px.height() / qreal(CardH));
-            if (card == StockBack)
-                paintStockBack(p, frame);
-            else if (card == cdtEmptyDiscards)
-                paintPatternBack(p, QColor(150, 30, 40), QColor(230, 150, 150));
-            else
-                paintMarker(p, card, fromColorRef(background));
-        }
+        p.scale(px.width() / qreal(CardW), px.height() / qreal(CardH));
+        if (card == StockBack)
+            paintStockBack(p, frame);
+        else if (card == cdtEmptyDiscards)
+            paintPatternBack(p, QColor(150, 30, 40), QColor(230, 150, 150));
+        else
+            paintMarker(p, card, fromColorRef(background));
     }
-    if (!diskFile.isEmpty()) {
-        // Through the file's own form, so a face drawn now and one read back
-        // from the disk on the next run are the same to the last bit.
-        const QImage kept = img.convertToFormat(QImage::Format_ARGB32);
-        saveToDiskCache(kept, diskFile);
-        img = kept.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    }
+    if (!diskFile.isEmpty())
+        saveToDiskCache(img, diskFile);
     QPixmap pm = QPixmap::fromImage(std::move(img));
     pm.setDevicePixelRatio(ratio);
     ++l.renders;
@@ -286,6 +397,9 @@ void cdtPreload()
         return;
     if (l.deckFile.isEmpty())
         l.deckFile = defaultDeckFile();
+    // With every face on disk the deck is read only if one goes missing.
+    if (allFacesOnDisk())
+        return;
     l.loading = std::async(std::launch::async, parseDeck, l.deckFile, QThread::currentThread());
 }
 
@@ -315,10 +429,9 @@ bool cdtInit(int *width, int *height)
         if (l.deckFile.isEmpty())
             l.deckFile = defaultDeckFile();
         l.renders = 0;
-        // This deck was read whole on an earlier run and its faces are kept
-        // on disk: it is read again only for a face missing there.
-        const QString mark = deckCheckedMark();
-        if (!mark.isEmpty() && QFileInfo::exists(mark)) {
+        // Every face of this deck file is on disk from an earlier run: it is
+        // read again only if one goes missing there.
+        if (allFacesOnDisk()) {
             l.deferred = true;
             l.error.clear();
         } else {
@@ -326,10 +439,6 @@ bool cdtInit(int *width, int *height)
                                          : parseDeck(l.deckFile, QThread::currentThread());
             if (!checkDeck(std::move(svg)))
                 return false;
-            if (!mark.isEmpty() && QDir().mkpath(QFileInfo(mark).absolutePath())) {
-                QFile written(mark);
-                written.open(QIODevice::WriteOnly);
-            }
         }
     }
     *width = CardW;
@@ -362,6 +471,7 @@ int cdtAnimate(QPainter *dc, int back, int x, int y, int frame)
 void cdtTerm()
 {
     Library &l = lib();
+    stopFillingDiskCache();
     if (l.loading.valid())
         l.loading.wait();
     l.loading = {};

@@ -1,11 +1,15 @@
 #include "forms.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
-void UsePixelFonts(QWidget *form)
+namespace {
+
+void substituteFonts()
 {
     static const bool substituted = [] {
         QFont::insertSubstitution(QStringLiteral("Tahoma"),
@@ -15,16 +19,50 @@ void UsePixelFonts(QWidget *form)
         return true;
     }();
     (void)substituted;
+}
 
+// A font set on `w` in points of a 96-dpi screen, set again in pixels.
+void toPixels(QWidget *w)
+{
+    if (!w->testAttribute(Qt::WA_SetFont) || w->font().pointSizeF() <= 0)
+        return;
+    QFont f = w->font();
+    f.setPixelSize(qRound(f.pointSizeF() * 96.0 / 72.0));
+    w->setFont(f);
+}
+
+class PixelFontFilter : public QObject
+{
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange && watched->isWidgetType())
+            toPixels(static_cast<QWidget *>(watched));
+        return false;
+    }
+};
+
+} // namespace
+
+void UsePixelFonts(QWidget *form)
+{
+    substituteFonts();
     QList<QWidget *> widgets = form->findChildren<QWidget *>();
     widgets.prepend(form);
-    for (QWidget *w : widgets) {
-        if (!w->testAttribute(Qt::WA_SetFont) || w->font().pointSizeF() <= 0)
-            continue;
-        QFont f = w->font();
-        f.setPixelSize(qRound(f.pointSizeF() * 96.0 / 72.0));
-        w->setFont(f);
-    }
+    for (QWidget *w : widgets)
+        toPixels(w);
+}
+
+PixelFontScope::PixelFontScope() : m_filter(new PixelFontFilter)
+{
+    substituteFonts();
+    QCoreApplication::instance()->installEventFilter(m_filter);
+}
+
+PixelFontScope::~PixelFontScope()
+{
+    QCoreApplication::instance()->removeEventFilter(m_filter);
+    delete m_filter;
 }
 
 QPoint PlaceInside(const QRect &outer, const QRect &area)

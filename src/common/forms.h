@@ -2,6 +2,7 @@
 
 // Small helpers every window of the program uses.
 
+class QObject;
 class QPoint;
 class QRect;
 class QSize;
@@ -26,6 +27,21 @@ QRect AvailableArea(const QWidget *window);
 // Moves the top-level `window` just enough for its outer rectangle to lie
 // inside the available area of its screen; a window that fits stays put.
 void KeepOnScreen(QWidget *window);
+
+// While it lives, a font set in points on any widget becomes the same size in
+// pixels at once, before the widget lays out any text in it: wrap a form's
+// setupUi in one, so its texts are laid out once, in their final fonts.
+class PixelFontScope
+{
+public:
+    PixelFontScope();
+    ~PixelFontScope();
+    PixelFontScope(const PixelFontScope &) = delete;
+    PixelFontScope &operator=(const PixelFontScope &) = delete;
+
+private:
+    QObject *m_filter;
+};
 
 // Moves the shown `window` so that its outer rectangle of size `outer` is
 // centred over `over`, then just enough to lie inside the available area of

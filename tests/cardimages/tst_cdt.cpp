@@ -188,35 +188,42 @@ void TestCdt::missingDeckIsReportedByName()
     QVERIFY(cdtError().isEmpty());
 }
 
-// A run that has read the deck leaves its faces on disk; the next run draws
-// them from there without reading the deck, reads it for a face not there,
-// renders again over a damaged file, and never serves another deck's faces.
+// A run that reads the deck puts every face on disk, on a thread of its own;
+// later runs draw them from there without reading the deck, read it again
+// over a damaged file, and never serve another deck file's faces.
 void TestCdt::facesKeptOnDiskForTheNextRun()
 {
     const QString deck = cdtDeckFile();
     QTemporaryDir cache;
-    auto nextRun = [&](const QString &deckFile) {
+    auto nextRun = [&](const QString &deckFile, bool withDisk = true) {
         cdtSetDeckFile(deckFile); // ends the run before
-        cdtSetDiskCache(cache.path());
+        cdtSetDiskCache(withDisk ? cache.path() : QString());
         cdtPreload();
         int w, h;
         QVERIFY(cdtInit(&w, &h));
     };
+    auto folderOf = [&](int n) {
+        const QStringList kept = QDir(cache.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        return kept.size() == n ? QDir(cache.path()).filePath(kept.last()) : QString();
+    };
     nextRun(deck);
     const QImage king = drawn(51, cdtFaceUp, 1);
     QCOMPARE(cdtRenderCount(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folderOf(1) + "/complete-71x96"), 20000);
+    int faces = 0;
+    for (const QString &name : QDir(folderOf(1)).entryList({"*-71x96.argb"}))
+        faces += !name.startsWith("back");
+    QCOMPARE(faces, 52);
 
     nextRun(deck);
     QCOMPARE(drawn(51, cdtFaceUp, 1), king);
-    QCOMPARE(cdtRenderCount(), 0);             // read from the disk, not rendered
-    const QImage two = drawn(4, cdtFaceUp, 1); // not on disk yet: the deck is read now
+    const QImage two = drawn(4, cdtFaceUp, 1);
+    QCOMPARE(cdtRenderCount(), 0); // both from the disk, the deck not read
+    nextRun(deck, false);          // without the disk: rendered afresh, the same to the bit
+    QCOMPARE(drawn(4, cdtFaceUp, 1), two);
     QCOMPARE(cdtRenderCount(), 1);
-    QVERIFY(two != king);
 
-    const QStringList kept = QDir(cache.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    QCOMPARE(kept.size(), 1);
-    const QString folder = QDir(cache.path()).filePath(kept.first());
-    QFile damaged(folder + "/51-71x96.png");
+    QFile damaged(folderOf(1) + "/51-71x96.argb");
     QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
     damaged.write("not a picture");
     damaged.close();
@@ -230,6 +237,7 @@ void TestCdt::facesKeptOnDiskForTheNextRun()
     nextRun(copy);
     QCOMPARE(drawn(51, cdtFaceUp, 1), king);
     QCOMPARE(cdtRenderCount(), 1); // another file: its faces are its own
+    QVERIFY(!folderOf(2).isEmpty());
 
     cdtSetDiskCache(QString());
     cdtSetDeckFile(deck);
