@@ -35,9 +35,9 @@ struct Library {
     QHash<quint64, QPixmap> cache;
     QString error;
     int renders = 0;
-    QString diskCache;         // rendered images kept between runs; empty for none
-    bool deferred = false;     // every face is on disk: the deck is read only if one goes missing
-    std::future<void> filling; // puts every face on disk, on the first run with a deck
+    QString diskCache;     // rendered images kept between runs; empty for none
+    bool deferred = false; // every face is on disk: the deck is read only if one goes missing
+    std::unique_ptr<QThread> filling; // puts every face on disk, on the first run with a deck
     std::atomic<bool> stopFilling{false};
     QSize filled; // the face size `filling` is for
 };
@@ -285,16 +285,18 @@ void fillDiskCache(const QString &deckFile, const QString &folder, QSize px,
 void stopFillingDiskCache()
 {
     Library &l = lib();
-    if (!l.filling.valid())
+    if (!l.filling)
         return;
     l.stopFilling = true;
-    l.filling.wait();
-    l.filling = {};
+    l.filling->wait();
+    l.filling.reset();
     l.stopFilling = false;
     l.filled = QSize();
 }
 
-// After a face was rendered from the deck: the rest follow on another thread.
+// After a face was rendered from the deck: the rest follow on another thread,
+// one that runs only when a core is idle, so the game's own start and play
+// never wait for it.
 void startFillingDiskCache(QSize px)
 {
     Library &l = lib();
@@ -308,8 +310,8 @@ void startFillingDiskCache(QSize px)
     }();
     (void)stopAtExit;
     l.filled = px;
-    l.filling =
-        std::async(std::launch::async, fillDiskCache, l.deckFile, folder, px, &l.stopFilling);
+    l.filling.reset(QThread::create(fillDiskCache, l.deckFile, folder, px, &l.stopFilling));
+    l.filling->start(QThread::IdlePriority);
 }
 
 // The parsed deck, waiting for a parse that is still under way.

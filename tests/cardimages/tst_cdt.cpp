@@ -209,7 +209,8 @@ void TestCdt::facesKeptOnDiskForTheNextRun()
     nextRun(deck);
     const QImage king = drawn(51, cdtFaceUp, 1);
     QCOMPARE(cdtRenderCount(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folderOf(1) + "/complete-71x96"), 20000);
+    // The thread runs only on an idle core: give it time on a busy machine.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folderOf(1) + "/complete-71x96"), 120000);
     int faces = 0;
     for (const QString &name : QDir(folderOf(1)).entryList({"*-71x96.argb"}))
         faces += !name.startsWith("back");
