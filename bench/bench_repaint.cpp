@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Repaint: a full repaint of a crowded board (13 cards in each column, 36
 // discards, a full stock) onto an offscreen surface, against the floor of
 // drawing the same number of card images, already cached, with one painter.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rules: games per second of random play through the rules alone, no window.
 
 #include "cards.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: from process start to the first painted frame of the dealt
 // board, against a bare Qt Widgets window of the same size painted once and
 // the same window carrying the board's bottom panel, all started the same

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Idle and memory: the CPU time the running game uses over SECONDS of idling
 # (timer 1 and the stock animation), and its peak resident size, each against
 # the bare Qt window of the start-up benchmark. bench/idle_memory.sh BUILD [SECONDS]

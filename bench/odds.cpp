@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // odds [DEALS] [FIRST-SEED] [BUDGET]: plays DEALS deals, dealt from the seeds
 // FIRST-SEED, FIRST-SEED + 1, ..., through the rules, and prints for a random
 // player, a sensible player and an exact solver that sees the stock's order

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Players for the benchmarks and the odds tool: a random player, a sensible

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Tarvik and runs every benchmark, each figure against its floor
 # measured in the same run: bash bench/run.sh [DEALS]
 set -euo pipefail

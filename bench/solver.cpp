@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exact solver: the best score a deal allows when the stock's order is
 // known.
 //

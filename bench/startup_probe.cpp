@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up probes: the game (as its main() starts it) or a bare Qt Widgets
 // window of the same size painted once. Each writes "painted" to standard
 // output once its first frame is on the screen, then quits; with --stay it

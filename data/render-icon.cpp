@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the scalable icon into the PNG sizes a desktop looks for:
 // render-icon ICON.svg OUTDIR SIZE... writes OUTDIR/SIZExSIZE/tarvik.png.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tarvik: a patience game for one player.
 
 #include "board.h"

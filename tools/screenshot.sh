@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes a screenshot of the real program's dealt board under Xvfb, for the
 # README: tools/screenshot.sh [output.png]. Needs the build and ImageMagick.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian 12 packages Tarvik needs to build, run and test.
 # Runs apt-get as root, or through sudo for anybody else.
 set -euo pipefail

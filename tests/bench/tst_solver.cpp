@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exact solver against a plain search through the rules of every position
 // a deal can reach, on deals with a few deals of the stock left.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A short text notation for a board in tests: cards are rank and suit, "AC"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as the player sees it: the fixed design of the window and
 // its panel, and what the board shows after each change of the piles.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's life through its real widgets: start-up, mouse presses on
 // the columns and the stock, the buttons, the timers, the win and closing.
 

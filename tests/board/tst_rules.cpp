@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules without a window: discards, moves, deals, new games and the win,
 // and the redraw points the board listens to.
 

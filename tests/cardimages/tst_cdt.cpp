@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The card-image library: faces from the deck at any pixel ratio, our own
 // backs and markers, the stock animation, the cache and a missing deck.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Card codes and dealing from one pack.
 
 #include "cards.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a test binary so that file permissions really stop it: as root, the
 # binary runs as the unprivileged user nobody from a copy in a folder of its
 # own. The binary also gets a tiny filesystem to fill, TARVIK_FULL_DIR, which

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the scripts that play the real program: start_xvfb [XVFB-ARGS...]
 # starts a virtual display on a free number (1280 x 1024, or XVFB_SCREEN such
 # as 1280x720x24), exports DISPLAY and sets xvfb_pid; it returns non-zero when

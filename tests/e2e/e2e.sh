@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Plays the real program on a virtual X display: deal from the stock, click a
 # column, "Nowa gra", then "Koniec"; the program must end by itself and leave
 # its results in Tarvik.tvk beside the copy it was started from. Then starts it

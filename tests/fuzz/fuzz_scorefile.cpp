@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a results file: read, merge a result into, write and
 // read back. The table that is written must read back the same, and merging
 // the same result again must change nothing.

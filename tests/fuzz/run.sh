@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz target of the results reader with clang, libFuzzer,
 # AddressSanitizer and UndefinedBehaviorSanitizer (build-fuzz/), and runs it
 # for SECONDS (60 unless told) from the seed corpus. Fails when it finds an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help window: its text, its design, and every way it closes.
 
 #include "boardfixture.h"

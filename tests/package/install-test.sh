@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package as the README does (the build's own install prefix
 # left as it is), checks it with lintian and its desktop files, installs it
 # with apt-get, starts the installed program as an ordinary user under Xvfb,

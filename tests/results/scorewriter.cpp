@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A second copy of the game, as far as the results file goes: started by the
 // results-file tests, it merges results into a file the way the game does.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The best-results table: merging, the file's lines and encodings, failures
 // that must not lose a line, and the results window.
 

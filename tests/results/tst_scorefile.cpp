@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The results file with more than one program at it: two copies of the game
 // recording at the same time, and a writer killed at random moments.
 
