@@ -3,6 +3,7 @@
 #include "ui_board.h"
 
 #include "Unit2.h"
+#include "boardspeech.h"
 #include "cards.h"
 #include "cdt.h"
 #include "errorbox.h"
@@ -10,7 +11,9 @@
 #include "pomoc.h"
 #include "scoretable.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPainter>
@@ -171,6 +174,73 @@ TForm1::TForm1(BoardSeams seams, QWidget *parent)
 
     FormCreate();
     Form2 = new TForm2(this, TForm2::Build::Later);
+
+    // Keys: Enter clicks the focused button; the rest in keyPressEvent.
+    ClickFocusedButtonOnEnter(this);
+    ui->btnNowa->setToolTip(QStringLiteral("Nowa gra (Alt+N)"));
+    ui->btnWynik->setToolTip(QStringLiteral("Wyniki (Alt+W)"));
+    ui->btnPomoc->setToolTip(
+        QStringLiteral("Pomoc (Alt+P)\n"
+                       "Klawisze, gdy pole gracza nie jest aktywne:\n"
+                       "1, 2, 3, 4 \u2013 odrzuca wierzchnią kartę stosu,\n"
+                       "Ctrl+1 \u2026 Ctrl+4 \u2013 przenosi ją na pusty stos,\n"
+                       "5 \u2013 dokłada karty z talii,\n"
+                       "Ctrl+Z \u2013 cofa ostatnie odrzucenie lub przeniesienie od rozdania."));
+    ui->btnKoniec->setToolTip(QStringLiteral("Koniec (Alt+K)"));
+
+    // The board as a screen reader sees it.
+    ui->PaintBox1->setAccessibleName(QStringLiteral("Stos 1"));
+    ui->PaintBox2->setAccessibleName(QStringLiteral("Stos 2"));
+    ui->PaintBox3->setAccessibleName(QStringLiteral("Stos 3"));
+    ui->PaintBox4->setAccessibleName(QStringLiteral("Stos 4"));
+    ui->PaintBox5->setAccessibleName(QStringLiteral("Talia"));
+    ui->lblWynik->setAccessibleName(QStringLiteral("Wynik"));
+    m_magazyn = new QWidget(this);
+    m_magazyn->setObjectName(QStringLiteral("Magazyn"));
+    m_magazyn->setAccessibleName(QStringLiteral("Magazyn"));
+    m_magazyn->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_magazyn->setGeometry(discardRow());
+    m_scatter->setAccessibleName(QStringLiteral("Rozrzucone karty"));
+    for (int k = 1; k <= 4; ++k)
+        describe(columnArea(k), ColumnDescription(m_game.column(k)));
+    describe(ui->PaintBox5, StockDescription(m_game.Stock));
+    describe(m_magazyn, DiscardsDescription(m_game.Discards));
+    describe(ui->lblWynik, ui->lblWynik->text());
+}
+
+void TForm1::describe(QWidget *area, const QString &description)
+{
+    if (!area || area->accessibleDescription() == description)
+        return;
+    area->setAccessibleDescription(description);
+    QAccessibleEvent changed(area, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
+}
+
+void TForm1::keyPressEvent(QKeyEvent *event)
+{
+    // Keys reach the board from its buttons and panel, never while the name
+    // box has the focus or a modal box is open; a held key acts once.
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    const bool column = key >= Qt::Key_1 && key <= Qt::Key_4;
+    const bool ours = ((column || key == Qt::Key_5) && mods == Qt::NoModifier) ||
+                      (column && mods == Qt::ControlModifier) ||
+                      (key == Qt::Key_Z && mods == Qt::ControlModifier);
+    if (!ours || ui->Edit1->hasFocus()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (event->isAutoRepeat())
+        return;
+    if (key == Qt::Key_Z)
+        m_game.TakeBack();
+    else if (key == Qt::Key_5)
+        PaintBox5Click();
+    else
+        columnMouseDown(key - Qt::Key_0,
+                        mods == Qt::ControlModifier ? Qt::RightButton : Qt::LeftButton);
 }
 
 TForm1::~TForm1() = default;
@@ -351,10 +421,15 @@ void TForm1::drawDiscardRow()
 {
     const auto n = static_cast<int>(m_game.Discards.size());
     QRect r = discardRow();
-    if (n > 0)
+    // A card added: its own place; a card taken back: the row from its place on.
+    if (n > 0 && n > m_discardsDrawn)
         r = QRect(16 * (n - 1), r.top(), CardWidth, CardHeight);
+    else if (n > 0)
+        r.setLeft(16 * (n - 1));
+    m_discardsDrawn = n;
     m_scatter->erase(r);
     update(r);
+    describe(m_magazyn, DiscardsDescription(m_game.Discards));
 }
 
 void TForm1::layoutBoard()
@@ -377,6 +452,7 @@ void TForm1::drawColumn(int k)
     area->resize(area->width(), n > 0 ? n * CardHeight + 32 : CardHeight);
     m_scatter->erase(before | area->geometry());
     area->update();
+    describe(area, ColumnDescription(m_game.column(k)));
 }
 
 void TForm1::drawStock()
@@ -387,6 +463,7 @@ void TForm1::drawStock()
     ui->PaintBox5->resize(n + CardWidth, n + CardHeight);
     m_scatter->erase(before | ui->PaintBox5->geometry());
     ui->PaintBox5->update();
+    describe(ui->PaintBox5, StockDescription(m_game.Stock));
 }
 
 void TForm1::stockDealt()
@@ -421,6 +498,7 @@ void TForm1::WMTimer(int identifier)
 {
     if (identifier == 1) {
         ui->lblWynik->setText(QString::number(m_game.Score));
+        describe(ui->lblWynik, ui->lblWynik->text());
         const auto n = static_cast<int>(m_game.Stock.size());
         if (n > 0) {
             if (cdtAnimate(nullptr, StockBack, n, n, AnimFrame)) {

@@ -54,6 +54,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void FormCreate();
@@ -81,6 +82,8 @@ private:
     void SetDefaultPlayer();
 
     void paintColumn(int k, QPainter &p);
+    // What a screen reader says of `area`; tells it when that changes.
+    void describe(QWidget *area, const QString &description);
     void columnMouseDown(int k, Qt::MouseButton button);
     PaintBox *columnArea(int k) const;
     QRect discardRow() const;
@@ -101,6 +104,8 @@ private:
     Game m_game;
     TForm2 *Form2 = nullptr;
     ScatterLayer *m_scatter = nullptr;
+    QWidget *m_magazyn = nullptr; // the discard row as a screen reader sees it
+    int m_discardsDrawn = 0;
     int m_timer1 = 0; // Qt's ids of window timers 1 and 2, 0 when stopped
     int m_timer2 = 0;
     int m_stockFrame = -1; // animation frame shown on top of the stock, -1 for none

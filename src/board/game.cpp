@@ -27,6 +27,7 @@ GameView &Game::view()
 void Game::NewGame()
 {
     CardUsed.fill(0);
+    m_steps.clear();
 
     Stock.clear();
     Column1.clear();
@@ -74,6 +75,7 @@ void Game::PressColumn(int k, MouseButton button)
         // A card always counts in its own suit's maximum, so a value below the
         // maximum means a higher card of the suit shows in another column.
         if (value != SuitMax[suit]) {
+            m_steps.push_back({c.back(), k, 0});
             c.pop_back();
             ++Score;
             Discards.push_back(MakeCard(value, static_cast<int>(suit)));
@@ -97,6 +99,7 @@ void Game::MoveToEmptyColumn(int k, Pile &from)
     for (int target = 1; target <= 4; ++target) {
         if (target == k || !column(target).empty())
             continue;
+        m_steps.push_back({from.back(), k, target});
         column(target).push_back(from.back());
         from.pop_back();
         return;
@@ -110,10 +113,35 @@ void Game::Deal()
     for (int k = 1; k <= 4; ++k)
         column(k).push_back(Stock[static_cast<std::size_t>(k - 1)]);
     Stock.erase(Stock.begin(), Stock.begin() + 4);
+    m_steps.clear(); // the cards of a deal, once seen, stay
 
     drawColumns();
     view().drawStock();
     view().stockDealt();
+}
+
+bool Game::TakeBack()
+{
+    if (m_steps.empty() || Score == 48)
+        return false;
+    const Step step = m_steps.back();
+    m_steps.pop_back();
+    const Pile &holder = step.to == 0 ? Discards : column(step.to);
+    if (holder.empty() || holder.back() != step.card) { // the piles were set by hand
+        m_steps.clear();
+        return false;
+    }
+    if (step.to == 0) {
+        Discards.pop_back();
+        --Score;
+        view().drawDiscardRow();
+    } else {
+        column(step.to).pop_back();
+    }
+    column(step.from).push_back(step.card);
+    UpdateSuitMax();
+    drawColumns();
+    return true;
 }
 
 void Game::drawColumns()
@@ -124,6 +152,7 @@ void Game::drawColumns()
 
 void Game::RedrawAll()
 {
+    m_steps.clear(); // piles set by hand have no history
     view().repaintWindow();
     drawBoard();
     view().drawDiscardRow();

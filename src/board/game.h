@@ -56,10 +56,23 @@ public:
     // Announces every redraw point once, for piles that were set by hand.
     void RedrawAll();
 
+    // Takes back the last throw-out or move made since the last deal, with the
+    // same redraws as a press; false when there is none to take back (nothing
+    // is taken back past a deal or a new game, nor once the 48th card is out).
+    bool TakeBack();
+
 private:
+    // A throw-out (to = 0) or a move from column `from` to column `to`.
+    struct Step {
+        int card;
+        int from;
+        int to;
+    };
+
     void drawBoard();
     void drawColumns();
     GameView &view();
 
-    GameView *m_view; // nobody listens when null
+    GameView *m_view;          // nobody listens when null
+    std::vector<Step> m_steps; // since the last deal
 };

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFont>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -43,7 +45,34 @@ protected:
     }
 };
 
+class EnterClicksButton : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        if (!key->isAutoRepeat())
+            static_cast<QPushButton *>(watched)->click();
+        return true;
+    }
+};
+
 } // namespace
+
+void ClickFocusedButtonOnEnter(QWidget *form)
+{
+    auto *filter = new EnterClicksButton(form);
+    for (QPushButton *button : form->findChildren<QPushButton *>())
+        button->installEventFilter(filter);
+}
 
 void UsePixelFonts(QWidget *form)
 {

@@ -44,6 +44,11 @@ private:
     QObject *m_filter;
 };
 
+// Enter and the keypad's Enter click the push button that has the focus,
+// as Space does, in `form` (for its buttons that exist now). A held key
+// clicks once.
+void ClickFocusedButtonOnEnter(QWidget *form);
+
 // Moves the shown `window` so that its outer rectangle of size `outer` is
 // centred over `over`, then just enough to lie inside the available area of
 // the screen, and never above or left of the screen's edge.

@@ -25,6 +25,7 @@ void TForm2::buildControls()
     ui = std::make_unique<Ui::TForm2>();
     ui->setupUi(this);
     UsePixelFonts(this);
+    ClickFocusedButtonOnEnter(this);
     ui->btnClose->setFocus();
     connect(ui->btnClose, &QPushButton::clicked, this, &TForm2::btnCloseClick);
     showItems();

@@ -4,11 +4,14 @@
 
 #include "Unit2.h"
 #include "boardfixture.h"
+#include "boardspeech.h"
 #include "boardtext.h"
 #include "modalbox.h"
 #include "testfiles.h"
 
+#include <QAccessible>
 #include <QDir>
+#include <QKeyEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,6 +56,14 @@ private slots:
     void missingNameBoxCentredOnScreen();
     void winMessageOncePerGameWithScatteredCards();
     void timerOneAnimatesStock();
+    void enterClicksFocusedButton_data();
+    void enterClicksFocusedButton();
+    void keysPlayAsTheMouseDoes();
+    void heldKeyActsOnceAndNameBoxKeepsDigits();
+    void ctrlZTakesBackToTheDeal();
+    void screenReaderHearsTheBoard();
+    void cardNames_data();
+    void cardNames();
 };
 
 void TestMainWindow::startsWithDealtGameAndDefaultName()
@@ -417,6 +428,214 @@ void TestMainWindow::timerOneAnimatesStock()
     });
     QCOMPARE(screen.copy(4, 4, 63, 88), frame0.copy(4, 4, 63, 88));
     QVERIFY(screen != part(modelBoard(f.game(), 1), QRect(284 + 48, 48, 71, 96)));
+}
+
+namespace {
+
+// A key as the player types it: through the window system, to the focus.
+void type(BoardFixture &f, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QTest::keyClick(f.form->windowHandle(), key, mods);
+}
+
+} // namespace
+
+void TestMainWindow::enterClicksFocusedButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter on Koniec") << "btnKoniec" << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter on Koniec") << "btnKoniec" << int(Qt::Key_Enter);
+    QTest::newRow("Enter on Pomoc") << "btnPomoc" << int(Qt::Key_Return);
+    QTest::newRow("Enter on Nowa gra") << "btnNowa" << int(Qt::Key_Return);
+    QTest::newRow("Enter on Wyniki, then on Zamknij") << "btnWynik" << int(Qt::Key_Enter);
+}
+
+// Enter and the keypad's Enter click the focused button, as Space does.
+void TestMainWindow::enterClicksFocusedButton()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    const Qt::KeyboardModifiers mods = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+    BoardFixture f;
+    f.child(qPrintable(button))->setFocus();
+    ModalCloser closer(Qt::Key_Escape);
+    type(f, Qt::Key(key), mods);
+    if (button == "btnKoniec") {
+        QVERIFY(!f.form->isVisible());
+        QCOMPARE(readAll(f.scoreFile()), QByteArray("000 = Vav7\r\n"));
+    } else if (button == "btnPomoc") {
+        QCOMPARE(closer.count(), 1);
+        QCOMPARE(closer.box().title, QString("Pomoc"));
+    } else if (button == "btnNowa") {
+        QVERIFY(f.child("Edit1")->isEnabled()); // a new game
+        QVERIFY(QFile::exists(f.scoreFile()));
+    } else {
+        TForm2 *results = f.form->resultsWindow();
+        QVERIFY(results->isVisible());
+        QTRY_VERIFY(QApplication::focusWidget());
+        QWidget *close = results->findChild<QWidget *>("btnClose");
+        close->setFocus();
+        QTest::keyClick(close, Qt::Key(key), mods);
+        QVERIFY(!results->isVisible());
+    }
+}
+
+// 1-4 act as a left press on a column, Ctrl+1-4 as a right press, 5 as a
+// click on the stock, with the same redraws and the results button alike.
+void TestMainWindow::keysPlayAsTheMouseDoes()
+{
+    BoardFixture f;
+    setBoard(f.game(), "5H|9H|-|KS 7C", "2C 3C 4C 5C");
+    f.game().RedrawAll();
+    QCOMPARE(QApplication::focusWidget(), f.child("btnKoniec"));
+    type(f, Qt::Key_1);
+    QCOMPARE(columnsText(f.game()), QString("-|9H|-|KS 7C"));
+    QCOMPARE(pileText(f.game().Discards), QString("5H"));
+    type(f, Qt::Key_4, Qt::ControlModifier);
+    QCOMPARE(columnsText(f.game()), QString("7C|9H|-|KS"));
+    type(f, Qt::Key_3, Qt::KeypadModifier); // an empty column: nothing
+    QCOMPARE_BOARD(f);
+    QVERIFY(f.child("btnWynik")->isEnabled());
+    type(f, Qt::Key_5);
+    QCOMPARE(columnsText(f.game()), QString("7C 2C|9H 3C|4C|KS 5C"));
+    QVERIFY(f.child("btnWynik")->isEnabled()); // the stock is empty now
+    QCOMPARE_BOARD(f);
+    QTRY_COMPARE_WITH_TIMEOUT(f.child<QLabel>("lblWynik")->text(), QString("1"), NextTick);
+}
+
+void TestMainWindow::heldKeyActsOnceAndNameBoxKeepsDigits()
+{
+    BoardFixture f;
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, "5", true);
+    QApplication::sendEvent(QApplication::focusWidget(), &held);
+    QCOMPARE(f.game().Stock.size(), std::size_t(48)); // an auto-repeat does nothing
+    type(f, Qt::Key_5);
+    QCOMPARE(f.game().Stock.size(), std::size_t(44));
+
+    auto *name = f.child<QLineEdit>("Edit1");
+    name->setEnabled(true);
+    name->setFocus();
+    name->clear();
+    const QString before = columnsText(f.game());
+    type(f, Qt::Key_1);
+    type(f, Qt::Key_5);
+    type(f, Qt::Key_2, Qt::ControlModifier);
+    QCOMPARE(name->text(), QString("15"));
+    QCOMPARE(columnsText(f.game()), before);
+    QCOMPARE(f.game().Stock.size(), std::size_t(44));
+}
+
+// Ctrl+Z takes back one throw-out or move a press, as far as the last deal:
+// the piles, the score and the discard row as they were.
+void TestMainWindow::ctrlZTakesBackToTheDeal()
+{
+    BoardFixture f;
+    setBoard(f.game(), "4H 5H|9H|-|KS 7C", "2C 3C 4C 5C");
+    f.game().RedrawAll();
+    type(f, Qt::Key_1);
+    type(f, Qt::Key_1);
+    type(f, Qt::Key_4, Qt::ControlModifier);
+    QCOMPARE(columnsText(f.game()), QString("7C|9H|-|KS"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.child<QLabel>("lblWynik")->text(), QString("2"), NextTick);
+    for (int i = 0; i < 4; ++i) // one more than there is to take back
+        type(f, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(columnsText(f.game()), QString("4H 5H|9H|-|KS 7C"));
+    QVERIFY(f.game().Discards.empty());
+    QCOMPARE(f.game().Score, 0);
+    QCOMPARE(part(backingStoreOf(f.form.get()), QRect(0, 0, 563, 410)),
+             modelBoard(f.game(), f.form->devicePixelRatioF(), f.form->stockFrameShown()));
+    QTRY_COMPARE_WITH_TIMEOUT(f.child<QLabel>("lblWynik")->text(), QString("0"), NextTick);
+
+    // After a deal, and after a new game, there is nothing to take back.
+    type(f, Qt::Key_1);
+    type(f, Qt::Key_5);
+    const QString dealt = columnsText(f.game());
+    type(f, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(columnsText(f.game()), dealt);
+    QCOMPARE(f.game().Score, 1);
+    QTest::mouseClick(f.child("btnNowa"), Qt::LeftButton);
+    const QString fresh = columnsText(f.game());
+    type(f, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(columnsText(f.game()), fresh);
+    QCOMPARE(readAll(f.scoreFile()), QByteArray("000 = Vav7\r\n"));
+}
+
+namespace {
+QString said(QWidget *w, QAccessible::Text what)
+{
+    return QAccessible::queryAccessibleInterface(w)->text(what);
+}
+} // namespace
+
+// Every drawing area has a Polish name, and a description that follows each
+// change (that the screen reader is told of each is tested through AT-SPI,
+// tests/e2e/a11y.sh).
+void TestMainWindow::screenReaderHearsTheBoard()
+{
+    BoardFixture f;
+    setBoard(f.game(), "5H|9H|-|KS 10S", "2C 3C 4C 5C");
+    f.game().RedrawAll();
+    QCOMPARE(said(f.child("PaintBox1"), QAccessible::Name), QString("Stos 1"));
+    QCOMPARE(said(f.child("PaintBox1"), QAccessible::Description),
+             QString("na wierzchu piątka kier, 1 karta"));
+    QCOMPARE(said(f.child("PaintBox3"), QAccessible::Description), QString("pusty"));
+    QCOMPARE(said(f.child("PaintBox4"), QAccessible::Description),
+             QString("na wierzchu dziesiątka pik, 2 karty"));
+    QCOMPARE(said(f.child("PaintBox5"), QAccessible::Name), QString("Talia"));
+    QCOMPARE(said(f.child("PaintBox5"), QAccessible::Description), QString("4 karty"));
+    QCOMPARE(said(f.child("Magazyn"), QAccessible::Name), QString("Magazyn"));
+    QCOMPARE(said(f.child("Magazyn"), QAccessible::Description), QString("pusty"));
+    QCOMPARE(said(f.child("lblWynik"), QAccessible::Name), QString("Wynik"));
+
+    type(f, Qt::Key_1);
+    QCOMPARE(said(f.child("PaintBox1"), QAccessible::Description), QString("pusty"));
+    QCOMPARE(said(f.child("Magazyn"), QAccessible::Description),
+             QString("1 karta, ostatnia odrzucona: piątka kier"));
+    QTRY_COMPARE_WITH_TIMEOUT(said(f.child("lblWynik"), QAccessible::Description), QString("1"),
+                              NextTick);
+    type(f, Qt::Key_5);
+    QCOMPARE(said(f.child("PaintBox5"), QAccessible::Description), QString("pusta"));
+
+    // The buttons name their keys.
+    QVERIFY(f.child("btnNowa")->toolTip().contains("Alt+N"));
+    QVERIFY(f.child("btnWynik")->toolTip().contains("Alt+W"));
+    QVERIFY(f.child("btnKoniec")->toolTip().contains("Alt+K"));
+    for (const char *keys : {"Alt+P", "1, 2, 3, 4", "Ctrl+1", "5 ", "Ctrl+Z"})
+        QVERIFY2(f.child("btnPomoc")->toolTip().contains(keys), keys);
+}
+
+void TestMainWindow::cardNames_data()
+{
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("10S") << "10S"
+                         << "dziesiątka pik";
+    QTest::newRow("AH") << "AH"
+                        << "as kier";
+    QTest::newRow("QC") << "QC"
+                        << "dama trefl";
+    QTest::newRow("JD") << "JD"
+                        << "walet karo";
+    QTest::newRow("KS") << "KS"
+                        << "król pik";
+    QTest::newRow("2D") << "2D"
+                        << "dwójka karo";
+    QTest::newRow("8C") << "8C"
+                        << "ósemka trefl";
+}
+
+void TestMainWindow::cardNames()
+{
+    QFETCH(QString, card);
+    QFETCH(QString, name);
+    QCOMPARE(CardName(cardCode(card)), name);
+    QCOMPARE(CardCount(1), QString("1 karta"));
+    QCOMPARE(CardCount(4), QString("4 karty"));
+    QCOMPARE(CardCount(5), QString("5 kart"));
+    QCOMPARE(CardCount(12), QString("12 kart"));
+    QCOMPARE(CardCount(22), QString("22 karty"));
+    QCOMPARE(CardCount(48), QString("48 kart"));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -50,6 +50,8 @@ private slots:
     void newGameDealsFreshBoard();
     void winIsAnnouncedOnceBeforeColumnsRedraw();
     void randomPlayKeepsInvariants();
+    void takeBack_data();
+    void takeBack();
 };
 
 void TestRules::press_data()
@@ -197,6 +199,65 @@ void TestRules::winIsAnnouncedOnceBeforeColumnsRedraw()
     for (int k = 1; k <= 4; ++k)
         game.PressColumn(k, MouseButton::Left);
     QVERIFY(!view.calls.contains("won"));
+    QVERIFY(!game.TakeBack()); // nothing is taken back once the 48th card is out
+    QCOMPARE(game.Score, 48);
+}
+
+void TestRules::takeBack_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>(
+        "actions"); // d = throw out, m = move (column), s = deal, z = take back
+    QTest::addColumn<QString>("columns");
+    QTest::addColumn<QString>("discards");
+    QTest::addColumn<int>("takenBack");
+    QTest::newRow("a throw-out") << "5H|9H|-|KS"
+                                 << "d1 z"
+                                 << "5H|9H|-|KS"
+                                 << "-" << 1;
+    QTest::newRow("a move") << "5H|9H 7C|-|KS"
+                            << "m2 z"
+                            << "5H|9H 7C|-|KS"
+                            << "-" << 1;
+    QTest::newRow("one a press, back to the deal") << "4H 5H|9H|-|KS 7C"
+                                                   << "d1 d1 m4 z z z z"
+                                                   << "4H 5H|9H|-|KS 7C"
+                                                   << "-" << 3;
+    QTest::newRow("never past a deal") << "5H|9H|-|KS"
+                                       << "d1 s z"
+                                       << "2C|9H 3C|4C|KS 5C"
+                                       << "5H" << 0;
+    QTest::newRow("nothing that changed nothing") << "5H|9H|7C|KS"
+                                                  << "d2 m4 z"
+                                                  << "5H|9H|7C|KS"
+                                                  << "-" << 0;
+}
+
+// Each press of Ctrl+Z takes back one throw-out or move, as far as the deal.
+void TestRules::takeBack()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, actions);
+    QFETCH(QString, columns);
+    QFETCH(QString, discards);
+    QFETCH(int, takenBack);
+    Game game;
+    setBoard(game, start, "2C 3C 4C 5C");
+    game.RedrawAll();
+    int taken = 0;
+    for (const QString &a : actions.split(u' ')) {
+        if (a == u"z")
+            taken += game.TakeBack();
+        else if (a == u"s")
+            game.Deal();
+        else
+            game.PressColumn(a.mid(1).toInt(),
+                             a[0] == u'd' ? MouseButton::Left : MouseButton::Right);
+    }
+    QCOMPARE(columnsText(game), columns);
+    QCOMPARE(pileText(game.Discards), discards);
+    QCOMPARE(game.Score, int(game.Discards.size()));
+    QCOMPARE(taken, takenBack);
 }
 
 // Thousands of games of random actions; after each action the piles must hold
