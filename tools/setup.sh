@@ -9,8 +9,10 @@ packages=(
     cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev
     # run: the card faces and the font that stands in for Tahoma
     kdegames-card-data-kf5 fonts-dejavu-core fonts-dejavu-extra
-    # the end-to-end test: a virtual display and a mouse to drive it
-    xvfb xdotool x11-utils
+    # the end-to-end tests: a virtual display, a mouse and keyboard to drive
+    # it, a frozen clock for a known deal, and the accessibility bus with a
+    # client that reads it as a screen reader does
+    xvfb xdotool x11-utils faketime dbus at-spi2-core python3-pyatspi
     # the package, its desktop files and its checks
     dpkg-dev desktop-file-utils appstream lintian
     # the fuzz test of the results reader: clang with libFuzzer

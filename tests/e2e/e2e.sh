@@ -4,9 +4,12 @@
 # column, "Nowa gra", then "Koniec"; the program must end by itself and leave
 # its results in Tarvik.tvk beside the copy it was started from. Then starts it
 # once more on a 1280 x 720 display, where the window must move up to fit, and
-# ends it with "Koniec".
+# ends it with "Koniec". Last, plays a known deal (a frozen clock) from the
+# keyboard alone and ends it with Enter on the focused "Koniec": the score it
+# records must be the one the rules give for those keys (keyplay).
 set -euo pipefail
 program=$1
+keyplay=${2:-}
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -29,7 +32,7 @@ cp "$program" "$work/game/tarvik"
 # Starts the copy in the game folder and finds its window: sets game_pid,
 # window, X, Y, WIDTH and HEIGHT.
 start_game() {
-    HOME="$work/home" XDG_RUNTIME_DIR="$work/home" QT_QPA_PLATFORM=xcb "$work/game/tarvik" \
+    HOME="$work/home" XDG_RUNTIME_DIR="$work/home" QT_QPA_PLATFORM=xcb "$@" "$work/game/tarvik" \
         >"$work/game.log" 2>&1 &
     game_pid=$!
     window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tarvik$' | head -n 1) ||
@@ -104,4 +107,27 @@ click 170 418
 xdotool type Vav5
 click 515 428 # "Koniec", now on the screen
 await_end
+
+# The keyboard alone, on the deal of 12:00:00.000 UTC (seed 43200000).
+[ -n "$keyplay" ] || { echo "PASS"; exit 0; }
+rm -f "$work/game/Tarvik.tvk"
+start_game env TZ=UTC FAKETIME="2026-12-16 12:00:00" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+    LD_PRELOAD="$(dpkg -L libfaketime | grep -m1 'libfaketime.so.1$')"
+xdotool mousemove --window "$window" 300 250 # without a window manager the keys follow the pointer
+keys=(5 5 5 1 2 3 4 c1 c2 c3 c4 1 2 3 4 z 5 5 1 2 3 4 z z 2)
+for k in "${keys[@]}"; do
+    case $k in
+    c?) xdotool key "ctrl+${k#c}" ;;
+    z) xdotool key ctrl+z ;;
+    *) xdotool key "$k" ;;
+    esac
+    sleep 0.15
+done
+sleep 1.5 # the score label follows within a second
+xdotool key Return # "Koniec" has the focus from the start
+await_end
+expected=$("$keyplay" 43200000 "${keys[@]}")
+line=$(printf '%03d = Vav0' "$expected")
+echo "keyboard game: expected \"$line\", file: $(od -c "$work/game/Tarvik.tvk" | head -n 2)"
+grep -qx "$line"$'\r' "$work/game/Tarvik.tvk" || fail "the keyboard game did not record $line"
 echo "PASS"
