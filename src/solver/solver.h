@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Players for the benchmarks and the odds tool: a random player, a sensible
-// player that never looks into the stock, and an exact solver that sees the
-// order of the stock. All of them play through the rules of Game.
+// The exact solver of a deal: the best score a position allows when the order
+// of the stock is known, and a line of play that reaches it. Plain C++: it
+// plays through the rules of Game and knows nothing of windows.
 
 #include "game.h"
 
 #include <cstdint>
-#include <random>
+#include <functional>
 #include <vector>
 
 struct Action {
@@ -32,14 +32,6 @@ void Apply(Game &game, const Action &action);
 // The score `line` reaches from `game`, played through the rules.
 int ScoreAfter(const Game &game, const std::vector<Action> &line);
 
-// Random legal actions until none is left (or a generous cap on moves that
-// only shuffle single cards between empty columns).
-void PlayRandom(Game &game, std::mt19937 &rng);
-
-// Throws out whatever it can, moves a card into an empty column when that lets
-// it throw out more, and deals otherwise.
-void PlaySensible(Game &game);
-
 // What the exact solver, which sees the order of the stock, makes of a deal:
 // won (with a line of actions that wins it), lost, or not settled within the
 // budget of positions. The best score a lost deal allows lies in
@@ -50,4 +42,6 @@ struct Verdict {
     std::vector<Action> winningLine;
     std::uint64_t states = 0; // positions searched
 };
-Verdict Solve(const Game &game, std::uint64_t budget);
+// `keepGoing`, when given, is asked now and then; once it answers false the
+// search stops and the verdict is Unsettled.
+Verdict Solve(const Game &game, std::uint64_t budget, const std::function<bool()> &keepGoing = {});

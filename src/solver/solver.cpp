@@ -38,6 +38,8 @@
 // dealt, and the cards on the board, the marked ones, the number of deals made
 // and the four bottom cards name the position.
 
+#include "solver.h"
+
 #include "players.h"
 
 #include "cards.h"
@@ -157,8 +159,9 @@ class Search
 public:
     // Looks for a score above `floor`. Under the relaxed rules a move may
     // take a card into any empty column, not only the first (see visit).
-    Search(const Game &game, std::uint64_t budget, int floor, bool relaxed = false)
-        : m_budget(budget), m_relaxed(relaxed), m_best(floor)
+    Search(const Game &game, std::uint64_t budget, int floor, bool relaxed = false,
+           const std::function<bool()> *keepGoing = nullptr)
+        : m_budget(budget), m_relaxed(relaxed), m_keepGoing(keepGoing), m_best(floor)
     {
         for (int k = 0; k < 4; ++k) {
             for (int code : game.column(k + 1))
@@ -189,7 +192,7 @@ public:
     }
 
     // The search went through every position it had to.
-    bool settled() const { return m_best == 48 || m_seen.size() < m_budget; }
+    bool settled() const { return m_best == 48 || (!m_stopped && m_seen.size() < m_budget); }
     std::uint64_t states() const { return m_seen.size(); }
     // The highest score among the positions reached, whatever the floor.
     int reached() const { return m_reached; }
@@ -327,8 +330,12 @@ private:
 
     void visit()
     {
-        if (m_best == 48 || m_seen.size() >= m_budget || !m_seen.insert(key()))
+        if (m_best == 48 || m_stopped || m_seen.size() >= m_budget || !m_seen.insert(key()))
             return;
+        if ((m_seen.size() & 0xFFFF) == 0 && m_keepGoing && *m_keepGoing && !(*m_keepGoing)()) {
+            m_stopped = true;
+            return;
+        }
         const int s = score();
         m_reached = std::max(m_reached, s);
         if (s > m_best) {
@@ -598,6 +605,8 @@ private:
 
     std::uint64_t m_budget;
     bool m_relaxed;
+    const std::function<bool()> *m_keepGoing;
+    bool m_stopped = false; // told to stop
     PositionSet m_seen;
     int m_best;
     int m_reached = -1;
@@ -606,8 +615,9 @@ private:
 
 } // namespace
 
-Verdict Solve(const Game &game, std::uint64_t budget)
+Verdict Solve(const Game &game, std::uint64_t budget, const std::function<bool()> &keepGoing)
 {
+    const std::function<bool()> *asked = keepGoing ? &keepGoing : nullptr;
     Verdict verdict;
     auto won = [&](const std::vector<Action> &line) {
         verdict.outcome = Verdict::Won;
@@ -620,7 +630,7 @@ Verdict Solve(const Game &game, std::uint64_t budget)
     // cards off at once, which makes them quicker to exhaust. What they
     // cannot win is lost; a win of theirs counts when it keeps to the real
     // rules.
-    Search relaxed(game, budget, 47, true);
+    Search relaxed(game, budget, 47, true, asked);
     relaxed.run();
     verdict.states = relaxed.states();
     if (relaxed.reached() == 48 && ScoreAfter(game, relaxed.bestLine()) == 48)
@@ -629,7 +639,7 @@ Verdict Solve(const Game &game, std::uint64_t budget)
         // Lost. The relaxed best score bounds the real one; its line, played
         // by the real rules, reaches a real score.
         verdict.outcome = Verdict::Lost;
-        Search bound(game, budget, -1, true);
+        Search bound(game, budget, -1, true, asked);
         const int score = bound.run();
         verdict.states += bound.states();
         Game sensible = game;
@@ -645,7 +655,7 @@ Verdict Solve(const Game &game, std::uint64_t budget)
     }
 
     // The real rules.
-    Search win(game, budget, 47);
+    Search win(game, budget, 47, false, asked);
     win.run();
     verdict.states += win.states();
     if (win.reached() == 48)
@@ -653,7 +663,7 @@ Verdict Solve(const Game &game, std::uint64_t budget)
     verdict.lowest = win.reached();
     if (win.settled()) {
         verdict.outcome = Verdict::Lost;
-        Search best(game, budget, verdict.lowest);
+        Search best(game, budget, verdict.lowest, false, asked);
         const int score = best.run();
         verdict.states += best.states();
         verdict.lowest = std::max(verdict.lowest, best.reached());

@@ -4,7 +4,7 @@
 
 #include "cards.h"
 #include "game.h"
-#include "players.h"
+#include "solver.h"
 
 #include <QTest>
 
@@ -75,6 +75,7 @@ private slots:
     void matchesPlainSearch_data();
     void matchesPlainSearch();
     void keepsABeatenCardForLater();
+    void stopsWhenTold();
 };
 
 void TestSolver::matchesPlainSearch_data()
@@ -139,6 +140,22 @@ void TestSolver::keepsABeatenCardForLater()
     QCOMPARE(verdict.outcome, Verdict::Lost);
     QCOMPARE(verdict.lowest, best);
     QCOMPARE(verdict.highest, best);
+}
+
+// A search told to stop gives up at once, unsettled, and asks again and again
+// while it is let go on.
+void TestSolver::stopsWhenTold()
+{
+    SeedRandom(10); // a lost deal that takes millions of positions
+    Game game;
+    game.NewGame();
+    int asked = 0;
+    const Verdict stopped = Solve(game, 3'000'000, [&] { return ++asked < 3; });
+    QCOMPARE(stopped.outcome, Verdict::Unsettled);
+    QVERIFY(asked >= 3);
+    QVERIFY(stopped.states < 3 * 65536 * 4);
+    const Verdict free = Solve(game, 300'000, [&] { return true; });
+    QVERIFY(free.states > stopped.states);
 }
 
 QTEST_APPLESS_MAIN(TestSolver)
