@@ -50,6 +50,63 @@ void Apply(Game &game, const Action &action)
     }
 }
 
+namespace {
+
+// The stock's size, the columns and the score: what tells positions apart.
+std::vector<int> positionOf(const Game &game)
+{
+    std::vector<int> position{int(game.Stock.size()), game.Score};
+    for (int k = 1; k <= 4; ++k) {
+        position.insert(position.end(), game.column(k).begin(), game.column(k).end());
+        position.push_back(-1);
+    }
+    return position;
+}
+
+// Without the actions that change nothing and the stretches that come back
+// to a position already passed.
+std::vector<Action> withoutDetours(const Game &game, const std::vector<Action> &line)
+{
+    Game replay = game;
+    replay.setView(nullptr);
+    std::vector<std::vector<int>> passed{positionOf(replay)};
+    std::vector<Action> kept;
+    for (const Action &a : line) {
+        Apply(replay, a);
+        const std::vector<int> now = positionOf(replay);
+        const auto seen = std::find(passed.begin(), passed.end(), now);
+        if (seen != passed.end()) {
+            const auto back = std::size_t(seen - passed.begin());
+            kept.resize(back);
+            passed.resize(back + 1);
+            continue;
+        }
+        kept.push_back(a);
+        passed.push_back(now);
+    }
+    return kept;
+}
+
+} // namespace
+
+std::vector<Action> CleanLine(const Game &game, std::vector<Action> line)
+{
+    const int target = ScoreAfter(game, line);
+    for (bool shorter = true; shorter;) {
+        line = withoutDetours(game, line);
+        shorter = false;
+        for (std::size_t i = 0; i < line.size() && !shorter; ++i) {
+            std::vector<Action> without = line;
+            without.erase(without.begin() + std::ptrdiff_t(i));
+            if (ScoreAfter(game, without) >= target) {
+                line = std::move(without);
+                shorter = true;
+            }
+        }
+    }
+    return line;
+}
+
 int ScoreAfter(const Game &game, const std::vector<Action> &line)
 {
     Game replay = game;

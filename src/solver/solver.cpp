@@ -622,7 +622,7 @@ Verdict Solve(const Game &game, std::uint64_t budget, const std::function<bool()
     auto won = [&](const std::vector<Action> &line) {
         verdict.outcome = Verdict::Won;
         verdict.lowest = verdict.highest = 48;
-        verdict.winningLine = line;
+        verdict.winningLine = CleanLine(game, line);
         return verdict;
     };
 

@@ -32,6 +32,11 @@ void Apply(Game &game, const Action &action);
 // The score `line` reaches from `game`, played through the rules.
 int ScoreAfter(const Game &game, const std::vector<Action> &line);
 
+// `line` as a player should see it, reaching the same score: every action
+// changes the board, no position comes twice, and no single action can be
+// left out.
+std::vector<Action> CleanLine(const Game &game, std::vector<Action> line);
+
 // What the exact solver, which sees the order of the stock, makes of a deal:
 // won (with a line of actions that wins it), lost, or not settled within the
 // budget of positions. The best score a lost deal allows lies in

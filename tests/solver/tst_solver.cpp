@@ -65,6 +65,30 @@ Game midGame(unsigned seed, int dealsLeft)
     return game;
 }
 
+// Whether a winning line is one a player could watch: every action changes
+// the board, no position comes twice, no single action can be left out.
+QString whyNotClean(const Game &start, const std::vector<Action> &line)
+{
+    Game game = start;
+    std::unordered_set<std::string> seen{keyOf(game) + char(game.Score)};
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const std::string before = keyOf(game) + char(game.Score);
+        Apply(game, line[i]);
+        const std::string after = keyOf(game) + char(game.Score);
+        if (after == before)
+            return QString("action %1 changes nothing").arg(i);
+        if (!seen.insert(after).second)
+            return QString("action %1 comes back to a position").arg(i);
+    }
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        std::vector<Action> without = line;
+        without.erase(without.begin() + std::ptrdiff_t(i));
+        if (ScoreAfter(start, without) == 48)
+            return QString("action %1 can be left out").arg(i);
+    }
+    return QString();
+}
+
 } // namespace
 
 class TestSolver : public QObject
@@ -106,6 +130,8 @@ void TestSolver::matchesPlainSearch()
         if (verdict.outcome == Verdict::Won) {
             ++won;
             QVERIFY2(ScoreAfter(game, verdict.winningLine) == 48, where);
+            const QString why = whyNotClean(game, verdict.winningLine);
+            QVERIFY2(why.isEmpty(), where + ": " + why.toUtf8());
         }
     }
     QVERIFY(won > 0); // the wins were put to the test as well
