@@ -111,7 +111,9 @@ await_end
 # The keyboard alone, on the deal of 12:00:00.000 UTC (seed 43200000).
 [ -n "$keyplay" ] || { echo "PASS"; exit 0; }
 rm -f "$work/game/Tarvik.tvk"
+# (A sanitizer build lets the clock library load before its own runtime.)
 start_game env TZ=UTC FAKETIME="2026-12-16 12:00:00" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
     LD_PRELOAD="$(dpkg -L libfaketime | grep -m1 'libfaketime.so.1$')"
 xdotool mousemove --window "$window" 300 250 # without a window manager the keys follow the pointer
 keys=(5 5 5 1 2 3 4 c1 c2 c3 c4 1 2 3 4 z 5 5 1 2 3 4 z z 2)

@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The odds tool as a user runs it: its progress line, its per-deal file and
+// the merge of such files, and its chart.
+
+#include "game.h"
+#include "solver.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+namespace {
+
+const QString Odds = QStringLiteral(ODDS);
+
+QByteArray run(const QStringList &args, QByteArray *errors = nullptr)
+{
+    QProcess odds;
+    odds.start(Odds, args);
+    if (!odds.waitForFinished(120000) || odds.exitCode() != 0)
+        qWarning("odds %s: %s", qPrintable(args.join(' ')),
+                 odds.readAllStandardError().constData());
+    if (errors)
+        *errors = odds.readAllStandardError();
+    return odds.readAllStandardOutput();
+}
+
+// The table's rows, one a player.
+QStringList rows(const QByteArray &output)
+{
+    QStringList out;
+    for (const QByteArray &line : output.split('\n')) {
+        if (line.startsWith("random") || line.startsWith("sensible") || line.startsWith("solver "))
+            out << QString::fromUtf8(line);
+    }
+    return out;
+}
+
+std::vector<Action> lineFrom(const QString &text)
+{
+    std::vector<Action> line;
+    for (const QString &a : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (a == u"s")
+            line.push_back({Action::Deal, 0});
+        else
+            line.push_back({a[0] == u'd' ? Action::Discard : Action::Move, a.mid(1).toInt()});
+    }
+    return line;
+}
+
+} // namespace
+
+class TestOdds : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void progressFileAndMerge();
+    void plotHasASeriesPerPlayer();
+};
+
+// With standard error not a terminal, a progress line of a fixed form; one
+// JSON line a deal whose wins replay through the rules; and the merge of the
+// file prints the table the run printed.
+void TestOdds::progressFileAndMerge()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("deals.jsonl");
+    QByteArray errors;
+    const QByteArray output = run({"--deals", "5", "--first-seed", "1", "--budget", "200000",
+                                   "--progress-every", "0", "--out", file},
+                                  &errors);
+    const QRegularExpression progress(
+        R"(^odds: [1-5]/5 deals, \d+\.\d\d deals/s, \d+:\d\d:\d\d left, won \d+\.\d% )"
+        R"(\[\d+\.\d%, \d+\.\d%\]$)");
+    QList<QByteArray> lines;
+    for (const QByteArray &line : errors.trimmed().split('\n')) {
+        if (!line.startsWith("QStandardPaths:")) // Qt's own, with no runtime folder
+            lines << line;
+    }
+    QCOMPARE(lines.size(), 5); // every deal, as asked
+    for (const QByteArray &line : lines)
+        QVERIFY2(progress.match(QString::fromUtf8(line)).hasMatch(), line.constData());
+    QVERIFY(lines.last().startsWith("odds: 5/5 deals"));
+
+    QFile deals(file);
+    QVERIFY(deals.open(QIODevice::ReadOnly));
+    int count = 0, won = 0;
+    while (!deals.atEnd()) {
+        const QJsonObject d = QJsonDocument::fromJson(deals.readLine()).object();
+        QCOMPARE(d.value("seed").toInt(), 1 + count++);
+        const QJsonArray columns = d.value("columns").toArray(), stock = d.value("stock").toArray();
+        QCOMPARE(columns.size(), 4);
+        QCOMPARE(stock.size(), 48);
+        QVERIFY(d.contains("positions") && d.contains("best"));
+        if (d.value("outcome").toString() != "won") {
+            QCOMPARE(d.value("line").toString(), QString());
+            continue;
+        }
+        ++won;
+        Game game;
+        for (int k = 1; k <= 4; ++k)
+            game.column(k) = {columns[k - 1].toInt()};
+        for (const QJsonValue &c : stock)
+            game.Stock.push_back(c.toInt());
+        QCOMPARE(ScoreAfter(game, lineFrom(d.value("line").toString())), 48);
+        QCOMPARE(d.value("best").toInt(), 48);
+    }
+    QCOMPARE(count, 5);
+    QVERIFY(won > 0);
+    QCOMPARE(rows(run({"--merge", file})), rows(output));
+    QCOMPARE(rows(output).size(), 3);
+}
+
+// The chart is an SVG file with one line of 49 points (scores 0..48) a player.
+void TestOdds::plotHasASeriesPerPlayer()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("deals.jsonl"), chart = dir.filePath("odds.svg");
+    run({"--deals", "3", "--budget", "100000", "--out", file});
+    run({"--merge", file, "--plot", chart});
+    QFile svg(chart);
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&svg);
+    int series = 0;
+    bool isSvg = false;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        isSvg = isSvg || xml.name() == u"svg";
+        if (xml.name() == u"polyline") {
+            const QString points = xml.attributes().value("points").toString();
+            series += points.split(u' ', Qt::SkipEmptyParts).size() == 49;
+        }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QVERIFY(isSvg);
+    QCOMPARE(series, 3); // random, sensible, the solver
+}
+
+QTEST_GUILESS_MAIN(TestOdds)
+#include "tst_odds.moc"
