@@ -3,6 +3,7 @@
 #include "ui_board.h"
 
 #include "Unit2.h"
+#include "analysis.h"
 #include "boardspeech.h"
 #include "cards.h"
 #include "cdt.h"
@@ -172,6 +173,11 @@ TForm1::TForm1(BoardSeams seams, QWidget *parent)
     connect(ui->btnPomoc, &QPushButton::clicked, this, &TForm1::btnPomocClick);
     connect(ui->btnKoniec, &QPushButton::clicked, this, &TForm1::btnKoniecClick);
 
+    m_analysis = new DealAnalysis(this);
+    connect(m_analysis, &DealAnalysis::changed, this, &TForm1::updateStockTip);
+    m_replayTimer.setInterval(400);
+    connect(&m_replayTimer, &QTimer::timeout, this, &TForm1::replayStep);
+
     FormCreate();
     Form2 = new TForm2(this, TForm2::Build::Later);
 
@@ -219,6 +225,13 @@ void TForm1::describe(QWidget *area, const QString &description)
 
 void TForm1::keyPressEvent(QKeyEvent *event)
 {
+    // F2 shows how a deal that could have been won is won.
+    if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        if (!event->isAutoRepeat())
+            startReplay();
+        return;
+    }
     // Keys reach the board from its buttons and panel, never while the name
     // box has the focus or a modal box is open; a held key acts once.
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
@@ -234,8 +247,10 @@ void TForm1::keyPressEvent(QKeyEvent *event)
     event->accept();
     if (event->isAutoRepeat())
         return;
-    if (key == Qt::Key_Z)
-        m_game.TakeBack();
+    if (key == Qt::Key_Z && m_game.TakeBack())
+        gameChanged();
+    else if (key == Qt::Key_Z)
+        return;
     else if (key == Qt::Key_5)
         PaintBox5Click();
     else
@@ -298,6 +313,8 @@ bool TForm1::FormClose()
     // close tries again, unless the player chooses to end without this result.
     if (!saveScores() && !QuitWithoutSaving())
         return false;
+    endReplay();
+    m_analysis->cancel();
     cdtTerm();
     killTimer(m_timer1);
     m_timer1 = 0;
@@ -349,7 +366,7 @@ QRect TForm1::discardRow() const
 void TForm1::FormPaint(QPainter &painter)
 {
     const int y = discardRow().top();
-    const Game::Pile &discards = m_game.Discards;
+    const Game::Pile &discards = shown().Discards;
     if (discards.empty())
         cdtDraw(&painter, 0, y, cdtEmptyDiscards, cdtBack, cdtGreen);
     for (std::size_t i = 0; i < discards.size(); ++i) {
@@ -368,7 +385,7 @@ PaintBox *TForm1::columnArea(int k) const
 
 void TForm1::paintColumn(int k, QPainter &p)
 {
-    const Game::Pile &column = m_game.column(k);
+    const Game::Pile &column = shown().column(k);
     if (column.empty())
         cdtDraw(&p, 0, 0, cdtRing, cdtBack, cdtGreen);
     for (std::size_t i = 0; i < column.size(); ++i)
@@ -377,7 +394,7 @@ void TForm1::paintColumn(int k, QPainter &p)
 
 void TForm1::PaintBox5Paint(QPainter &p)
 {
-    const int n = static_cast<int>(m_game.Stock.size());
+    const int n = static_cast<int>(shown().Stock.size());
     if (n == 0)
         cdtDraw(&p, 0, 0, cdtCross, cdtBack, cdtGreen);
     for (int j = 0; j < n; ++j)
@@ -401,11 +418,24 @@ void TForm1::columnMouseDown(int k, Qt::MouseButton button)
     default:
         break;
     }
+    gameChanged();
 }
 
 void TForm1::PaintBox5Click()
 {
     m_game.Deal();
+    gameChanged();
+}
+
+void TForm1::gameChanged()
+{
+    m_analysis->gameChanged(m_game);
+    updateStockTip();
+}
+
+void TForm1::updateStockTip()
+{
+    ui->PaintBox5->setToolTip(m_analysis->toolTip(m_game.Score));
 }
 
 // The rules' redraw points become update requests of the areas concerned;
@@ -419,7 +449,7 @@ void TForm1::repaintWindow()
 
 void TForm1::drawDiscardRow()
 {
-    const auto n = static_cast<int>(m_game.Discards.size());
+    const auto n = static_cast<int>(shown().Discards.size());
     QRect r = discardRow();
     // A card added: its own place; a card taken back: the row from its place on.
     if (n > 0 && n > m_discardsDrawn)
@@ -429,10 +459,18 @@ void TForm1::drawDiscardRow()
     m_discardsDrawn = n;
     m_scatter->erase(r);
     update(r);
-    describe(m_magazyn, DiscardsDescription(m_game.Discards));
+    describe(m_magazyn, DiscardsDescription(shown().Discards));
 }
 
 void TForm1::layoutBoard()
+{
+    placeAreas();
+    // Hand-set piles (tests) count as a fresh deal too.
+    if (m_analysis)
+        m_analysis->setFirstPosition(m_game);
+}
+
+void TForm1::placeAreas()
 {
     PaintBox *const areas[] = {ui->PaintBox1, ui->PaintBox2, ui->PaintBox3, ui->PaintBox4,
                                ui->PaintBox5};
@@ -446,24 +484,24 @@ void TForm1::layoutBoard()
 
 void TForm1::drawColumn(int k)
 {
-    const auto n = static_cast<int>(m_game.column(k).size());
+    const auto n = static_cast<int>(shown().column(k).size());
     PaintBox *area = columnArea(k);
     const QRect before = area->geometry();
     area->resize(area->width(), n > 0 ? n * CardHeight + 32 : CardHeight);
     m_scatter->erase(before | area->geometry());
     area->update();
-    describe(area, ColumnDescription(m_game.column(k)));
+    describe(area, ColumnDescription(shown().column(k)));
 }
 
 void TForm1::drawStock()
 {
-    const auto n = static_cast<int>(m_game.Stock.size());
+    const auto n = static_cast<int>(shown().Stock.size());
     m_stockFrame = -1;
     const QRect before = ui->PaintBox5->geometry();
     ui->PaintBox5->resize(n + CardWidth, n + CardHeight);
     m_scatter->erase(before | ui->PaintBox5->geometry());
     ui->PaintBox5->update();
-    describe(ui->PaintBox5, StockDescription(m_game.Stock));
+    describe(ui->PaintBox5, StockDescription(shown().Stock));
 }
 
 void TForm1::stockDealt()
@@ -500,7 +538,7 @@ void TForm1::WMTimer(int identifier)
         ui->lblWynik->setText(QString::number(m_game.Score));
         describe(ui->lblWynik, ui->lblWynik->text());
         const auto n = static_cast<int>(m_game.Stock.size());
-        if (n > 0) {
+        if (n > 0 && !m_replay) {
             if (cdtAnimate(nullptr, StockBack, n, n, AnimFrame)) {
                 m_stockFrame = AnimFrame;
                 ++AnimFrame;
@@ -521,6 +559,76 @@ void TForm1::SetDefaultPlayer()
 {
     const QTime now = m_seams.clock();
     ui->Edit1->setText(QStringLiteral("Vav") + QString::number(now.minute()));
+}
+
+// The replay of a winning line: a game of its own, drawn in the real one's
+// place; of the redraw points it passes on only the drawing.
+class ReplayView : public GameView
+{
+public:
+    explicit ReplayView(TForm1 *form) : m_form(form) {}
+    void repaintWindow() override { m_form->update(); }
+    void drawDiscardRow() override { m_form->drawDiscardRow(); }
+    void layoutBoard() override { m_form->placeAreas(); }
+    void drawColumn(int k) override { m_form->drawColumn(k); }
+    void drawStock() override { m_form->drawStock(); }
+
+private:
+    TForm1 *m_form;
+};
+
+void TForm1::startReplay()
+{
+    if (m_replay || m_analysis->state() != DealAnalysis::State::Done ||
+        m_analysis->verdict().outcome != Verdict::Won)
+        return;
+    m_replayView = std::make_unique<ReplayView>(this);
+    m_replay = std::make_unique<Game>(m_analysis->firstPosition());
+    m_replay->setView(m_replayView.get());
+    m_replayStep = 0;
+    m_scatter->hide();
+    qApp->installEventFilter(this);
+    m_replay->RedrawAll();
+    m_replayTimer.start();
+}
+
+void TForm1::replayStep()
+{
+    const std::vector<Action> &line = m_analysis->verdict().winningLine;
+    if (m_replayStep < line.size())
+        Apply(*m_replay, line[m_replayStep]);
+    else if (m_replayStep >= line.size() + 3) // the won board stays a moment
+        endReplay();
+    ++m_replayStep;
+}
+
+void TForm1::endReplay()
+{
+    if (!m_replay)
+        return;
+    m_replayTimer.stop();
+    qApp->removeEventFilter(this);
+    m_replay.reset();
+    m_scatter->show();
+    // The game as it was: the same drawing, none of the rules' state touched.
+    placeAreas();
+    drawStock();
+    for (int k = 1; k <= 4; ++k)
+        drawColumn(k);
+    drawDiscardRow();
+    update();
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    // During a replay any key or mouse press ends it, and does nothing else.
+    const QEvent::Type t = event->type();
+    if (m_replay && (t == QEvent::KeyPress || t == QEvent::MouseButtonPress ||
+                     t == QEvent::MouseButtonDblClick)) {
+        endReplay();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::btnNowaClick()

@@ -7,6 +7,7 @@
 #include "game.h"
 
 #include <QTime>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -17,7 +18,9 @@
 namespace Ui {
 class TForm1;
 }
+class DealAnalysis;
 class PaintBox;
+class ReplayView;
 class ScatterLayer;
 class TForm2;
 
@@ -31,6 +34,7 @@ struct BoardSeams {
 class TForm1 : public QWidget, private GameView
 {
     Q_OBJECT
+    friend class ReplayView;
 
 public:
     explicit TForm1(BoardSeams seams = {}, QWidget *parent = nullptr);
@@ -55,6 +59,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormCreate();
@@ -82,6 +87,14 @@ private:
     void SetDefaultPlayer();
 
     void paintColumn(int k, QPainter &p);
+    // The game the board shows: the real one, or a replay of a winning line.
+    const Game &shown() const { return m_replay ? *m_replay : m_game; }
+    void placeAreas();
+    void gameChanged(); // after every action of the player
+    void updateStockTip();
+    void startReplay();
+    void replayStep();
+    void endReplay();
     // What a screen reader says of `area`; tells it when that changes.
     void describe(QWidget *area, const QString &description);
     void columnMouseDown(int k, Qt::MouseButton button);
@@ -105,6 +118,11 @@ private:
     TForm2 *Form2 = nullptr;
     ScatterLayer *m_scatter = nullptr;
     QWidget *m_magazyn = nullptr; // the discard row as a screen reader sees it
+    DealAnalysis *m_analysis = nullptr;
+    std::unique_ptr<ReplayView> m_replayView;
+    std::unique_ptr<Game> m_replay; // while F2 replays a winning line
+    std::size_t m_replayStep = 0;
+    QTimer m_replayTimer;
     int m_discardsDrawn = 0;
     int m_timer1 = 0; // Qt's ids of window timers 1 and 2, 0 when stopped
     int m_timer2 = 0;

@@ -64,6 +64,8 @@ private slots:
     void screenReaderHearsTheBoard();
     void cardNames_data();
     void cardNames();
+    void winnableDealIsShownByF2();
+    void lostDealTellsTheBestScore();
 };
 
 void TestMainWindow::startsWithDealtGameAndDefaultName()
@@ -636,6 +638,69 @@ void TestMainWindow::cardNames()
     QCOMPARE(CardCount(12), QString("12 kart"));
     QCOMPARE(CardCount(22), QString("22 karty"));
     QCOMPARE(CardCount(48), QString("48 kart"));
+}
+
+// The player goes wrong on a deal that could have been won: the stock's "X"
+// says so once the game can go no further, and F2 replays a winning line
+// from the first position, leaving the game as it was.
+void TestMainWindow::winnableDealIsShownByF2()
+{
+    BoardFixture f;
+    setBoard(f.game(), "AC KC|AD QC|-|AH AS");
+    fillPack(f.game()); // the stock is out; 46 cards thrown out
+    f.game().RedrawAll();
+    auto *stock = f.child("PaintBox5");
+    type(f, Qt::Key_4, Qt::ControlModifier); // the ace of spades takes the empty column
+    type(f, Qt::Key_2);                      // 47, and nothing more can be done
+    QCOMPARE(columnsText(f.game()), QString("AC KC|AD|AS|AH"));
+    QTRY_VERIFY_WITH_TIMEOUT(stock->toolTip().contains("dało się wygrać"), 20000);
+    QCOMPARE(stock->toolTip(), QString("To rozdanie dało się wygrać: wszystkie 48 kart można było "
+                                       "odrzucić. Twój wynik: 47.\nF2 pokaże jak."));
+    QTRY_COMPARE_WITH_TIMEOUT(f.child<QLabel>("lblWynik")->text(), QString("47"), NextTick);
+
+    ModalCloser closer;
+    type(f, Qt::Key_F2);
+    QCOMPARE(said(f.child("Magazyn"), QAccessible::Description).left(8), QString("46 kart,"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        said(f.child("Magazyn"), QAccessible::Description).startsWith("48 kart"), 10000);
+    QCOMPARE(f.game().Score, 47); // the game itself is untouched
+    QCOMPARE(f.child<QLabel>("lblWynik")->text(), QString("47"));
+    QVERIFY(!f.form->timerRunning(2));
+    QCOMPARE(closer.count(), 0); // no win message for a replay
+    // The replay ends by itself and the board shows the game again.
+    QTRY_COMPARE_WITH_TIMEOUT(said(f.child("Magazyn"), QAccessible::Description),
+                              QString("47 kart, ostatnia odrzucona: dama trefl"), 10000);
+    QCOMPARE(part(backingStoreOf(f.form.get()), QRect(0, 0, 563, 410)),
+             modelBoard(f.game(), f.form->devicePixelRatioF(), f.form->stockFrameShown()));
+
+    // Any key ends a replay, and does nothing else.
+    type(f, Qt::Key_F2);
+    QCOMPARE(said(f.child("Magazyn"), QAccessible::Description).left(8), QString("46 kart,"));
+    type(f, Qt::Key_1);
+    QCOMPARE(said(f.child("Magazyn"), QAccessible::Description),
+             QString("47 kart, ostatnia odrzucona: dama trefl"));
+    QCOMPARE(columnsText(f.game()), QString("AC KC|AD|AS|AH"));
+    QCOMPARE_BOARD(f);
+    QVERIFY(!QFile::exists(f.scoreFile()));
+
+    QTest::mouseClick(f.child("btnNowa"), Qt::LeftButton); // a new deal: nothing to say yet
+    QCOMPARE(stock->toolTip(), QString());
+}
+
+void TestMainWindow::lostDealTellsTheBestScore()
+{
+    BoardFixture f;
+    setBoard(f.game(), "AC KC|AD QC|AS|AH");
+    fillPack(f.game());
+    f.game().RedrawAll();
+    type(f, Qt::Key_2);
+    auto *stock = f.child("PaintBox5");
+    QTRY_VERIFY_WITH_TIMEOUT(stock->toolTip().startsWith("Najwyższy"), 20000);
+    QCOMPARE(stock->toolTip(),
+             QString("Najwyższy wynik możliwy w tym rozdaniu: 47. Twój wynik: 47."));
+    type(f, Qt::Key_F2); // nothing to show
+    QCOMPARE(said(f.child("Magazyn"), QAccessible::Description),
+             QString("47 kart, ostatnia odrzucona: dama trefl"));
 }
 
 QTEST_MAIN(TestMainWindow)

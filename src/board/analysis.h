@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// "Could this deal have been won?" Once a game can go no further, the solver
+// is asked, on a worker thread, for the best score the deal allowed from its
+// first position. The window never waits for it: it hears `changed`.
+
+#include "game.h"
+#include "solver.h"
+
+#include <QFutureWatcher>
+#include <QObject>
+
+#include <atomic>
+#include <memory>
+
+class DealAnalysis : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class State { None, Working, Done };
+
+    explicit DealAnalysis(QObject *parent = nullptr);
+    ~DealAnalysis() override;
+
+    // A new deal: what was being worked on is dropped at once.
+    void setFirstPosition(const Game &game);
+    const Game &firstPosition() const { return m_first; }
+
+    // After every change of the game: once the stock is empty, checks on the
+    // worker whether any throw-outs and moves could still raise the score,
+    // and when none can, solves the first position.
+    void gameChanged(const Game &game);
+    void cancel();
+
+    State state() const { return m_state; }
+    const Verdict &verdict() const { return m_verdict; }
+    // What the stock's "X" says of it, beside the player's score.
+    QString toolTip(int playerScore) const;
+
+    // Positions a search may visit: a few seconds and a few hundred MiB at most.
+    static constexpr std::uint64_t Budget = 2'000'000;
+
+signals:
+    void changed();
+
+private:
+    using Flag = std::shared_ptr<std::atomic<bool>>;
+    void solveFirst();
+
+    Game m_first;
+    Flag m_cancel;
+    QFutureWatcher<bool> m_over;       // whether the game can go no further
+    QFutureWatcher<Verdict> m_solving; // the first position
+    State m_state = State::None;
+    Verdict m_verdict;
+};
