@@ -104,30 +104,6 @@ const char *outcomeName(Verdict::Outcome o)
     return o == Verdict::Won ? "won" : o == Verdict::Lost ? "lost" : "unsettled";
 }
 
-QString lineText(const std::vector<Action> &line)
-{
-    QStringList out;
-    for (const Action &a : line) {
-        if (a.kind == Action::Deal)
-            out << QStringLiteral("s");
-        else
-            out << QStringLiteral("%1%2").arg(a.kind == Action::Discard ? 'd' : 'm').arg(a.column);
-    }
-    return out.join(u' ');
-}
-
-std::vector<Action> lineFrom(const QString &text)
-{
-    std::vector<Action> line;
-    for (const QString &a : text.split(u' ', Qt::SkipEmptyParts)) {
-        if (a == u"s")
-            line.push_back({Action::Deal, 0});
-        else
-            line.push_back({a[0] == u'd' ? Action::Discard : Action::Move, a.mid(1).toInt()});
-    }
-    return line;
-}
-
 QJsonArray codes(const std::vector<int> &cards)
 {
     QJsonArray out;
@@ -154,7 +130,7 @@ QByteArray toJson(const Deal &d)
     o.insert("best", d.verdict.lowest);
     if (d.verdict.outcome == Verdict::Unsettled)
         o.insert("highest", d.verdict.highest);
-    o.insert("line", lineText(d.verdict.winningLine));
+    o.insert("line", QString::fromStdString(LineText(d.verdict.winningLine)));
     o.insert("positions", qint64(d.verdict.states));
     o.insert("random", d.random);
     o.insert("sensible", d.sensible);
@@ -175,7 +151,7 @@ bool fromJson(const QByteArray &text, Deal *d)
                                               : Verdict::Unsettled;
     d->verdict.lowest = o.value("best").toInt();
     d->verdict.highest = o.value("highest").toInt(d->verdict.lowest);
-    d->verdict.winningLine = lineFrom(o.value("line").toString());
+    d->verdict.winningLine = LineFromText(o.value("line").toString().toStdString());
     d->verdict.states = std::uint64_t(o.value("positions").toInteger());
     d->random = o.value("random").toInt();
     d->sensible = o.value("sensible").toInt();

@@ -107,6 +107,36 @@ std::vector<Action> CleanLine(const Game &game, std::vector<Action> line)
     return line;
 }
 
+std::string LineText(const std::vector<Action> &line)
+{
+    std::string text;
+    for (const Action &a : line) {
+        if (!text.empty())
+            text += ' ';
+        if (a.kind == Action::Deal)
+            text += 's';
+        else
+            text += (a.kind == Action::Discard ? 'd' : 'm') + std::to_string(a.column);
+    }
+    return text;
+}
+
+std::vector<Action> LineFromText(const std::string &text)
+{
+    std::vector<Action> line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        const std::string a = text.substr(at, end - at);
+        at = end + 1;
+        if (a == "s")
+            line.push_back({Action::Deal, 0});
+        else if (a.size() == 2 && (a[0] == 'd' || a[0] == 'm') && a[1] >= '1' && a[1] <= '4')
+            line.push_back({a[0] == 'd' ? Action::Discard : Action::Move, a[1] - '0'});
+    }
+    return line;
+}
+
 int ScoreAfter(const Game &game, const std::vector<Action> &line)
 {
     Game replay = game;

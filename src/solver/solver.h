@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 struct Action {
@@ -31,6 +32,11 @@ Actions LegalActions(const Game &game);
 void Apply(Game &game, const Action &action);
 // The score `line` reaches from `game`, played through the rules.
 int ScoreAfter(const Game &game, const std::vector<Action> &line);
+
+// A line in the odds tool's notation: "d1".."d4" a throw-out from a column,
+// "m1".."m4" a move of a column's top card, "s" a deal, separated by spaces.
+std::string LineText(const std::vector<Action> &line);
+std::vector<Action> LineFromText(const std::string &text);
 
 // `line` as a player should see it, reaching the same score: every action
 // changes the board, no position comes twice, and no single action can be

@@ -42,18 +42,6 @@ QStringList rows(const QByteArray &output)
     return out;
 }
 
-std::vector<Action> lineFrom(const QString &text)
-{
-    std::vector<Action> line;
-    for (const QString &a : text.split(u' ', Qt::SkipEmptyParts)) {
-        if (a == u"s")
-            line.push_back({Action::Deal, 0});
-        else
-            line.push_back({a[0] == u'd' ? Action::Discard : Action::Move, a.mid(1).toInt()});
-    }
-    return line;
-}
-
 } // namespace
 
 class TestOdds : public QObject
@@ -109,7 +97,7 @@ void TestOdds::progressFileAndMerge()
             game.column(k) = {columns[k - 1].toInt()};
         for (const QJsonValue &c : stock)
             game.Stock.push_back(c.toInt());
-        QCOMPARE(ScoreAfter(game, lineFrom(d.value("line").toString())), 48);
+        QCOMPARE(ScoreAfter(game, LineFromText(d.value("line").toString().toStdString())), 48);
         QCOMPARE(d.value("best").toInt(), 48);
     }
     QCOMPARE(count, 5);

@@ -130,6 +130,9 @@ void TestSolver::matchesPlainSearch()
         if (verdict.outcome == Verdict::Won) {
             ++won;
             QVERIFY2(ScoreAfter(game, verdict.winningLine) == 48, where);
+            QCOMPARE(LineFromText(LineText(verdict.winningLine)).size(),
+                     verdict.winningLine.size());
+            QCOMPARE(ScoreAfter(game, LineFromText(LineText(verdict.winningLine))), 48);
             const QString why = whyNotClean(game, verdict.winningLine);
             QVERIFY2(why.isEmpty(), where + ": " + why.toUtf8());
         }
