@@ -67,9 +67,15 @@ int main(int argc, char *argv[])
         cold.push_back(startOnce(game, {}, empty.path()));
     }
     const double mg = median(g), mb = median(b), mbp = median(bp), mc = median(cold);
+    // Each start of the game against the start of the floor next to it: the
+    // machine's pace, which drifts on a shared machine, is the same for both.
+    std::vector<double> paired;
+    for (int i = 0; i < runs; ++i)
+        paired.push_back(g[std::size_t(i)] / bp[std::size_t(i)]);
     std::printf("startup: game %.1f ms, bare window with the same bottom panel %.1f ms "
-                "(medians of %d): ratio %.2f (target <= 1.15)\n",
-                mg, mbp, runs, mg / mbp);
+                "(medians of %d): ratio %.2f; median of the paired ratios %.2f "
+                "(target <= 1.15)\n",
+                mg, mbp, runs, mg / mbp, median(paired));
     std::printf("startup: bare window without the panel %.1f ms: game ratio %.2f\n", mb, mg / mb);
     std::printf("startup: the first start, faces not yet on disk: %.1f ms, ratio %.2f\n", mc,
                 mc / mbp);

@@ -1,7 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis.h"
 
-#include <QtConcurrent>
+#include <QPromise>
+#include <QThreadPool>
+
+namespace {
+
+// `work` on a thread of the pool; its result comes back as a future.
+template <typename T, typename Work> QFuture<T> runOnPool(Work work)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
+        promise->addResult(work());
+        promise->finish();
+    });
+    return future;
+}
+
+} // namespace
 
 DealAnalysis::DealAnalysis(QObject *parent) : QObject(parent)
 {
@@ -55,7 +73,7 @@ void DealAnalysis::gameChanged(const Game &game)
     m_cancel = std::make_shared<std::atomic<bool>>(false);
     Game now = game;
     now.setView(nullptr);
-    m_over.setFuture(QtConcurrent::run([now, flag = m_cancel] {
+    m_over.setFuture(runOnPool<bool>([now, flag = m_cancel] {
         const Verdict v = Solve(now, Budget, [flag] { return !*flag; });
         return !*flag && v.outcome != Verdict::Unsettled && v.highest <= now.Score;
     }));
@@ -65,7 +83,7 @@ void DealAnalysis::solveFirst()
 {
     m_state = State::Working;
     emit changed();
-    m_solving.setFuture(QtConcurrent::run([first = m_first, flag = m_cancel] {
+    m_solving.setFuture(runOnPool<Verdict>([first = m_first, flag = m_cancel] {
         return Solve(first, Budget, [flag] { return !*flag; });
     }));
 }
