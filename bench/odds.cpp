@@ -229,7 +229,8 @@ bool plot(const QString &file, const std::vector<Tally> &tallies, int deals)
             top = std::max(top, v);
         shares.push_back(s);
     }
-    top = std::ceil(top * 10) / 10;
+    const double step = top > 0.4 ? 0.1 : top > 0.2 ? 0.05 : 0.02;
+    top = std::max(step, std::ceil(top / step) * step);
 
     QPainter p;
     if (!p.begin(&svg))
@@ -248,7 +249,7 @@ bool plot(const QString &file, const std::vector<Tally> &tallies, int deals)
         p.drawText(QRectF(x(score) - 20, area.bottom() + 8, 40, 18), Qt::AlignCenter,
                    QString::number(score));
     }
-    for (double share = 0; share <= top + 1e-9; share += top / 5) {
+    for (double share = 0; share <= top + 1e-9; share += step) {
         p.drawLine(QPointF(area.left() - 5, y(share)), QPointF(area.left(), y(share)));
         p.drawText(QRectF(0, y(share) - 9, area.left() - 8, 18), Qt::AlignRight | Qt::AlignVCenter,
                    QStringLiteral("%1 %").arg(100 * share, 0, 'f', 0));
@@ -269,9 +270,11 @@ bool plot(const QString &file, const std::vector<Tally> &tallies, int deals)
         const double ly = area.top() + 10 + 22 * double(i);
         p.drawLine(QPointF(area.left() + 20, ly), QPointF(area.left() + 50, ly));
         p.setPen(Qt::black);
-        p.drawText(QPointF(area.left() + 58, ly + 5), QStringLiteral("%1: %2 % won")
-                                                          .arg(QLatin1String(tallies[i].player))
-                                                          .arg(100 * tallies[i].won(), 0, 'f', 1));
+        const QString legend = QStringLiteral("%1: %2 % won of %3 deals")
+                                   .arg(QLatin1String(tallies[i].player))
+                                   .arg(100 * tallies[i].won(), 0, 'f', 1)
+                                   .arg(tallies[i].scores.size());
+        p.drawText(QPointF(area.left() + 58, ly + 5), legend);
     }
     return p.end();
 }
