@@ -332,7 +332,7 @@ private:
     {
         if (m_best == 48 || m_stopped || m_seen.size() >= m_budget || !m_seen.insert(key()))
             return;
-        if ((m_seen.size() & 0xFFFF) == 0 && m_keepGoing && *m_keepGoing && !(*m_keepGoing)()) {
+        if ((m_seen.size() & 0xFFF) == 0 && m_keepGoing && *m_keepGoing && !(*m_keepGoing)()) {
             m_stopped = true;
             return;
         }

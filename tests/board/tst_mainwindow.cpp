@@ -3,6 +3,7 @@
 // the columns and the stock, the buttons, the timers, the win and closing.
 
 #include "Unit2.h"
+#include "analysis.h"
 #include "boardfixture.h"
 #include "boardspeech.h"
 #include "boardtext.h"
@@ -11,6 +12,8 @@
 
 #include <QAccessible>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThreadPool>
 #include <QKeyEvent>
 #include <QFile>
 #include <QLabel>
@@ -66,6 +69,7 @@ private slots:
     void cardNames();
     void winnableDealIsShownByF2();
     void lostDealTellsTheBestScore();
+    void analysisStopsAtOnce();
 };
 
 void TestMainWindow::startsWithDealtGameAndDefaultName()
@@ -701,6 +705,30 @@ void TestMainWindow::lostDealTellsTheBestScore()
     type(f, Qt::Key_F2); // nothing to show
     QCOMPARE(said(f.child("Magazyn"), QAccessible::Description),
              QString("47 kart, ostatnia odrzucona: dama trefl"));
+}
+
+// A new game or closing the window stops the solver at once, even on a deal
+// that takes it seconds.
+void TestMainWindow::analysisStopsAtOnce()
+{
+    SeedRandom(10); // a deal the solver needs millions of positions for
+    Game hard;
+    hard.NewGame();
+    Game over;
+    setBoard(over, "AC KC|AD QC|AS|AH");
+    fillPack(over);
+    over.PressColumn(2, MouseButton::Left); // 47, and nothing more can be done
+    DealAnalysis analysis;
+    analysis.setFirstPosition(hard);
+    analysis.gameChanged(over);
+    QTRY_COMPARE(analysis.state(), DealAnalysis::State::Working);
+    QTest::qWait(100);
+    QElapsedTimer stopping;
+    stopping.start();
+    analysis.cancel(); // what a new game and closing do
+    QCOMPARE(analysis.state(), DealAnalysis::State::None);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(1500)); // unstopped: seconds
+    qInfo("stopped in %lld ms", stopping.elapsed());
 }
 
 QTEST_MAIN(TestMainWindow)
