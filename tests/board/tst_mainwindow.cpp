@@ -657,7 +657,7 @@ void TestMainWindow::winnableDealIsShownByF2()
     type(f, Qt::Key_4, Qt::ControlModifier); // the ace of spades takes the empty column
     type(f, Qt::Key_2);                      // 47, and nothing more can be done
     QCOMPARE(columnsText(f.game()), QString("AC KC|AD|AS|AH"));
-    QTRY_VERIFY_WITH_TIMEOUT(stock->toolTip().contains("dało się wygrać"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(stock->toolTip().startsWith("To rozdanie"), 20000); // not "Sprawdzam…"
     QCOMPARE(stock->toolTip(), QString("To rozdanie dało się wygrać: wszystkie 48 kart można było "
                                        "odrzucić. Twój wynik: 47.\nF2 pokaże jak."));
     QTRY_COMPARE_WITH_TIMEOUT(f.child<QLabel>("lblWynik")->text(), QString("47"), NextTick);
