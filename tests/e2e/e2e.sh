@@ -125,7 +125,7 @@ for k in "${keys[@]}"; do
     esac
     sleep 0.15
 done
-sleep 1.5 # the score label follows within a second
+sleep 3 # the score label follows within a second, on a loaded machine too
 xdotool key Return # "Koniec" has the focus from the start
 await_end
 expected=$("$keyplay" 43200000 "${keys[@]}")
