@@ -2,8 +2,9 @@
 # Sourced by the scripts that play the real program: start_xvfb [XVFB-ARGS...]
 # starts a virtual display (1280 x 1024, or XVFB_SCREEN such as 1280x720x24)
 # on a free number from 90 up, exports DISPLAY and sets xvfb_pid; it returns
-# non-zero when no display comes up. A number another test took at the same
-# moment makes our Xvfb exit, and the next number is tried.
+# non-zero when no display comes up. The display is ours only when its lock
+# file names our Xvfb: when another test took the number at the same moment,
+# the next number is tried, so two tests never share a display.
 start_xvfb() {
     local n
     for n in $(seq 90 199); do
@@ -13,13 +14,14 @@ start_xvfb() {
         export DISPLAY=":$n"
         for _ in $(seq 50); do
             kill -0 "$xvfb_pid" 2>/dev/null || break # the number was taken
-            if xdpyinfo >/dev/null 2>&1; then
-                kill -0 "$xvfb_pid" 2>/dev/null && return 0
-                break
+            if [ "$(cat "/tmp/.X$n-lock" 2>/dev/null | tr -d ' \n')" = "$xvfb_pid" ] &&
+                xdpyinfo >/dev/null 2>&1; then
+                return 0
             fi
             sleep 0.1
         done
         kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
     done
     return 1
 }
