@@ -247,15 +247,15 @@ void TForm1::keyPressEvent(QKeyEvent *event)
     event->accept();
     if (event->isAutoRepeat())
         return;
-    if (key == Qt::Key_Z && m_game.TakeBack())
-        gameChanged();
-    else if (key == Qt::Key_Z)
-        return;
-    else if (key == Qt::Key_5)
+    if (key == Qt::Key_Z) {
+        if (m_game.TakeBack())
+            gameChanged();
+    } else if (key == Qt::Key_5) {
         PaintBox5Click();
-    else
+    } else {
         columnMouseDown(key - Qt::Key_0,
                         mods == Qt::ControlModifier ? Qt::RightButton : Qt::LeftButton);
+    }
 }
 
 TForm1::~TForm1() = default;

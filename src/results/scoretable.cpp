@@ -96,31 +96,43 @@ namespace {
 // The table's order: the collator, case ignored; lines that it calls equal
 // but that differ by more than case (width, compatibility forms) are told
 // apart by their case-folded text, so that only a difference of case merges.
-int compareLines(const QString &a, const QString &b, const QCollator &collator)
+class LineOrder
 {
-    if (const int c = collator.compare(a, b))
-        return c;
-    const QString fa = a.toCaseFolded();
-    const QString fb = b.toCaseFolded();
-    if (fa == fb)
-        return 0;
-    QCollator exact = collator;
-    exact.setCaseSensitivity(Qt::CaseSensitive);
-    const int c = exact.compare(fa, fb);
-    return c ? c : QString::compare(fa, fb);
-}
+public:
+    explicit LineOrder(const QCollator &collator) : m_collator(collator), m_exact(collator)
+    {
+        m_exact.setCaseSensitivity(Qt::CaseSensitive);
+    }
+
+    int compare(const QString &a, const QString &b) const
+    {
+        if (const int c = m_collator.compare(a, b))
+            return c;
+        const QString fa = a.toCaseFolded();
+        const QString fb = b.toCaseFolded();
+        if (fa == fb)
+            return 0;
+        const int c = m_exact.compare(fa, fb);
+        return c ? c : QString::compare(fa, fb);
+    }
+
+private:
+    const QCollator &m_collator;
+    QCollator m_exact;
+};
 
 } // namespace
 
 QStringList MergeResult(const QStringList &table, const ResultEntry &entry,
                         const QCollator &collator)
 {
+    const LineOrder order(collator);
     QStringList sorted;
     auto add = [&](const QString &line) {
         auto at = std::lower_bound(
             sorted.begin(), sorted.end(), line,
-            [&](const QString &a, const QString &b) { return compareLines(a, b, collator) < 0; });
-        if (at == sorted.end() || compareLines(*at, line, collator) != 0)
+            [&](const QString &a, const QString &b) { return order.compare(a, b) < 0; });
+        if (at == sorted.end() || order.compare(*at, line) != 0)
             sorted.insert(at, line);
     };
     for (const QString &line : table)
