@@ -32,11 +32,13 @@ cp "$program" "$work/game/tarvik"
 # Starts the copy in the game folder and finds its window: sets game_pid,
 # window, X, Y, WIDTH and HEIGHT.
 start_game() {
-    HOME="$work/home" XDG_RUNTIME_DIR="$work/home" QT_QPA_PLATFORM=xcb "$@" "$work/game/tarvik" \
+    # No session bus: nothing is looked for or started on the display for one.
+    HOME="$work/home" XDG_RUNTIME_DIR="$work/home" QT_QPA_PLATFORM=xcb \
+        DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" "$@" "$work/game/tarvik" \
         >"$work/game.log" 2>&1 &
     game_pid=$!
     window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tarvik$' | head -n 1) ||
-        fail "no window titled Tarvik appeared"
+        fail "no window titled Tarvik appeared ($(cat "$work/game.log"))"
     sleep 0.5 # let the window settle at its place
     eval "$(xdotool getwindowgeometry --shell "$window")"
     echo "window $window at $X,$Y size ${WIDTH}x$HEIGHT"
