@@ -160,8 +160,9 @@ public:
     // Looks for a score above `floor`. Under the relaxed rules a move may
     // take a card into any empty column, not only the first (see visit).
     Search(const Game &game, std::uint64_t budget, int floor, bool relaxed = false,
-           const std::function<bool()> *keepGoing = nullptr)
-        : m_budget(budget), m_relaxed(relaxed), m_keepGoing(keepGoing), m_best(floor)
+           const std::function<bool()> *keepGoing = nullptr, int ceiling = 48)
+        : m_budget(budget), m_relaxed(relaxed), m_keepGoing(keepGoing), m_ceiling(ceiling),
+          m_best(floor)
     {
         for (int k = 0; k < 4; ++k) {
             for (int code : game.column(k + 1))
@@ -192,7 +193,10 @@ public:
     }
 
     // The search went through every position it had to.
-    bool settled() const { return m_best == 48 || (!m_stopped && m_seen.size() < m_budget); }
+    bool settled() const
+    {
+        return m_best >= m_ceiling || (!m_stopped && m_seen.size() < m_budget);
+    }
     std::uint64_t states() const { return m_seen.size(); }
     // The highest score among the positions reached, whatever the floor.
     int reached() const { return m_reached; }
@@ -330,7 +334,7 @@ private:
 
     void visit()
     {
-        if (m_best == 48 || m_stopped || m_seen.size() >= m_budget || !m_seen.insert(key()))
+        if (m_best >= m_ceiling || m_stopped || m_seen.size() >= m_budget || !m_seen.insert(key()))
             return;
         if ((m_seen.size() & 0xFFF) == 0 && m_keepGoing && *m_keepGoing && !(*m_keepGoing)()) {
             m_stopped = true;
@@ -341,7 +345,7 @@ private:
         if (s > m_best) {
             m_best = s;
             m_bestEvents = m_events;
-            if (s == 48)
+            if (s >= m_ceiling)
                 return;
         }
         if (upperBound() <= m_best)
@@ -459,10 +463,82 @@ private:
         return -1;
     }
 
-    // 48 less the cards that can never be thrown out: a bound on the best
-    // score. Marked cards never stand in the way (they can be taken off when
-    // on top) and still beat what they beat.
+    // A bound on the best score: the least of the two below.
     int upperBound() const
+    {
+        const int byAces = cardsNeverThrownOut();
+        if (byAces <= m_best)
+            return byAces;
+        const int more = mostStillThrownOut();
+        return more < 0 ? byAces : std::min(byAces, score() + more);
+    }
+
+    // While no column is empty, cards leave the board only by being thrown out
+    // (a marked card counts as thrown out already), so a card is on top just
+    // when every card above it is gone, and every card above a column's
+    // present cards is one that a deal still brings to it, one a deal. A card
+    // can be thrown out only at a moment when a beater lies on top of another
+    // column. So the cards that can ever be thrown out lie in the smallest set
+    // T closed under this: a card is in T when, in the time between two deals
+    // (or after the last), it can be on top together with one of its beaters
+    // on another column, all cards above each of the two that have come by
+    // then being in T. Whatever the order of the line, its n-th throw-out is
+    // of such a card once the first n - 1 are in T, so every line that leaves
+    // no column empty throws out cards of T only; and when each column keeps
+    // a present card outside T, no line ever empties a column. Then the score
+    // can rise by the size of T at most; otherwise returns -1. The beater may
+    // itself be in T: it may have been thrown out before, so T may be larger
+    // than needed, never smaller.
+    int mostStillThrownOut() const
+    {
+        const int deals = m_stockLeft / 4;
+        const std::size_t next = m_stock.size() - std::size_t(m_stockLeft);
+        // Column k from its bottom: its cards now, then one card a deal.
+        auto cardAt = [&](int k, int i) {
+            const int n = m_len[std::size_t(k)];
+            return i < n ? int(m_col[std::size_t(k)][std::size_t(i)])
+                         : m_stock[next + std::size_t(4 * (i - n) + k)];
+        };
+        Mask thrown = m_marked;
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (int t = 0; t <= deals; ++t) { // t deals from now
+                std::array<Mask, 4> onTop{};   // on top at some moment before the next deal
+                std::array<int, 4> candidate{-1, -1, -1, -1};
+                Mask all = 0;
+                for (int k = 0; k < 4; ++k) {
+                    for (int i = m_len[std::size_t(k)] - 1 + t; i >= 0; --i) {
+                        const int code = cardAt(k, i);
+                        onTop[std::size_t(k)] |= bit(code);
+                        if (!(thrown >> code & 1)) {
+                            candidate[std::size_t(k)] = code;
+                            break;
+                        }
+                    }
+                    all |= onTop[std::size_t(k)];
+                }
+                for (int k = 0; k < 4; ++k) {
+                    const int c = candidate[std::size_t(k)];
+                    if (c < 0 || !(m_beaters[std::size_t(c)] & all & ~onTop[std::size_t(k)]))
+                        continue;
+                    thrown |= bit(c);
+                    grew = true;
+                    if ((m_cards[std::size_t(k)] & ~thrown) == 0)
+                        return -1; // this column might be emptied
+                }
+            }
+        }
+        for (int k = 0; k < 4; ++k) {
+            if ((m_cards[std::size_t(k)] & ~thrown) == 0)
+                return -1;
+        }
+        return std::popcount(thrown & ~m_marked);
+    }
+
+    // 48 less the cards that can never be thrown out. Marked cards never
+    // stand in the way (they can be taken off when on top) and still beat
+    // what they beat.
+    int cardsNeverThrownOut() const
     {
         bool anyEmpty = false;
         for (int k = 0; k < 4; ++k)
@@ -606,6 +682,7 @@ private:
     std::uint64_t m_budget;
     bool m_relaxed;
     const std::function<bool()> *m_keepGoing;
+    int m_ceiling; // no score above it can be had: the search stops once it has one
     bool m_stopped = false; // told to stop
     PositionSet m_seen;
     int m_best;
@@ -636,20 +713,30 @@ Verdict Solve(const Game &game, std::uint64_t budget, const std::function<bool()
     if (relaxed.reached() == 48 && ScoreAfter(game, relaxed.bestLine()) == 48)
         return won(relaxed.bestLine());
     if (relaxed.settled() && relaxed.reached() < 48) {
-        // Lost. The relaxed best score bounds the real one; its line, played
-        // by the real rules, reaches a real score.
+        // Lost. A sensible player's score is a real one; the relaxed search
+        // looks for more, and what it finds bounds the real best score, which
+        // its line, played by the real rules, may reach. If not, the real
+        // rules look for more than the real score known, up to that bound.
         verdict.outcome = Verdict::Lost;
-        Search bound(game, budget, -1, true, asked);
-        const int score = bound.run();
-        verdict.states += bound.states();
         Game sensible = game;
         sensible.setView(nullptr);
         PlaySensible(sensible);
         verdict.lowest = sensible.Score;
         verdict.highest = 47;
-        if (bound.settled()) {
-            verdict.highest = score;
+        Search bound(game, budget, verdict.lowest, true, asked);
+        const int score = bound.run();
+        verdict.states += bound.states();
+        if (!bound.settled())
+            return verdict;
+        verdict.highest = score;
+        if (score > verdict.lowest)
             verdict.lowest = std::max(verdict.lowest, ScoreAfter(game, bound.bestLine()));
+        if (verdict.lowest < verdict.highest) {
+            Search real(game, budget, verdict.lowest, false, asked, verdict.highest);
+            verdict.lowest = real.run();
+            verdict.states += real.states();
+            if (real.settled())
+                verdict.highest = verdict.lowest;
         }
         return verdict;
     }
