@@ -703,58 +703,57 @@ Verdict Solve(const Game &game, std::uint64_t budget, const std::function<bool()
         return verdict;
     };
 
+    // A sensible player's score is a real one, and a floor for the searches
+    // (below 48: a win needs its line).
+    Game sensible = game;
+    sensible.setView(nullptr);
+    PlaySensible(sensible);
+    verdict.lowest = std::min(sensible.Score, 47);
+
     // The relaxed rules first: they let more lines through but take useless
-    // cards off at once, which makes them quicker to exhaust. What they
-    // cannot win is lost; a win of theirs counts when it keeps to the real
-    // rules.
-    Search relaxed(game, budget, 47, true, asked);
-    relaxed.run();
+    // cards off at once, which makes them quicker to exhaust. Their best
+    // score bounds the real one; a line of theirs counts for what it reaches
+    // by the real rules. A search costs much the same whatever its floor, so
+    // one search asks for the win and for the best score at once.
+    Search relaxed(game, budget, verdict.lowest, true, asked);
+    const int bound = relaxed.run();
     verdict.states = relaxed.states();
-    if (relaxed.reached() == 48 && ScoreAfter(game, relaxed.bestLine()) == 48)
-        return won(relaxed.bestLine());
-    if (relaxed.settled() && relaxed.reached() < 48) {
-        // Lost. A sensible player's score is a real one; the relaxed search
-        // looks for more, and what it finds bounds the real best score, which
-        // its line, played by the real rules, may reach. If not, the real
-        // rules look for more than the real score known, up to that bound.
+    if (relaxed.settled() || bound == 48) {
+        const int reaches = bound > verdict.lowest ? ScoreAfter(game, relaxed.bestLine()) : -1;
+        if (reaches == 48)
+            return won(relaxed.bestLine());
+        verdict.lowest = std::max(verdict.lowest, reaches);
+    }
+    if (relaxed.settled() && bound < 48) {
+        // Lost; if the relaxed line falls short by the real rules, they look
+        // for more than the real score known, up to the bound.
         verdict.outcome = Verdict::Lost;
-        Game sensible = game;
-        sensible.setView(nullptr);
-        PlaySensible(sensible);
-        verdict.lowest = sensible.Score;
-        verdict.highest = 47;
-        Search bound(game, budget, verdict.lowest, true, asked);
-        const int score = bound.run();
-        verdict.states += bound.states();
-        if (!bound.settled())
-            return verdict;
-        verdict.highest = score;
-        if (score > verdict.lowest)
-            verdict.lowest = std::max(verdict.lowest, ScoreAfter(game, bound.bestLine()));
+        verdict.highest = bound;
         if (verdict.lowest < verdict.highest) {
             Search real(game, budget, verdict.lowest, false, asked, verdict.highest);
             verdict.lowest = real.run();
             verdict.states += real.states();
-            if (real.settled())
-                verdict.highest = verdict.lowest;
+            if (!real.settled())
+                return verdict;
+            verdict.highest = verdict.lowest;
         }
         return verdict;
     }
 
-    // The real rules.
-    Search win(game, budget, 47, false, asked);
-    win.run();
-    verdict.states += win.states();
-    if (win.reached() == 48)
-        return won(win.bestLine());
-    verdict.lowest = win.reached();
-    if (win.settled()) {
+    // The real rules, when the relaxed search won the deal by a line they do
+    // not allow. A relaxed search that ran out leaves the deal open: the real
+    // rules, slower to exhaust, would run out as well.
+    if (!relaxed.settled() && bound < 48)
+        return verdict;
+    Search real(game, budget, verdict.lowest, false, asked);
+    const int best = real.run();
+    verdict.states += real.states();
+    if (best == 48)
+        return won(real.bestLine());
+    verdict.lowest = best;
+    if (real.settled()) {
         verdict.outcome = Verdict::Lost;
-        Search best(game, budget, verdict.lowest, false, asked);
-        const int score = best.run();
-        verdict.states += best.states();
-        verdict.lowest = std::max(verdict.lowest, best.reached());
-        verdict.highest = best.settled() ? score : 47;
+        verdict.highest = best;
     }
     return verdict;
 }
