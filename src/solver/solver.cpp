@@ -475,20 +475,21 @@ private:
 
     // While no column is empty, cards leave the board only by being thrown out
     // (a marked card counts as thrown out already), so a card is on top just
-    // when every card above it is gone, and every card above a column's
-    // present cards is one that a deal still brings to it, one a deal. A card
-    // can be thrown out only at a moment when a beater lies on top of another
-    // column. So the cards that can ever be thrown out lie in the smallest set
-    // T closed under this: a card is in T when, in the time between two deals
-    // (or after the last), it can be on top together with one of its beaters
-    // on another column, all cards above each of the two that have come by
-    // then being in T. Whatever the order of the line, its n-th throw-out is
-    // of such a card once the first n - 1 are in T, so every line that leaves
-    // no column empty throws out cards of T only; and when each column keeps
-    // a present card outside T, no line ever empties a column. Then the score
-    // can rise by the size of T at most; otherwise returns -1. The beater may
-    // itself be in T: it may have been thrown out before, so T may be larger
-    // than needed, never smaller.
+    // when every card above it is gone, and the cards above a column's present
+    // ones are those the deals still bring to it, one a deal. A card can be
+    // thrown out only while one of its beaters lies on top of another column.
+    // So the cards that can be thrown out by the end of the t-th time between
+    // two deals from now (after the last deal, for good) lie in the smallest
+    // set T(t) that holds T(t - 1) and every card that can lie on top in that
+    // time together with a beater on another column, all cards above each of
+    // the two that have come by then being in T(t). Whatever the line, its
+    // n-th throw-out is of such a card once its first n - 1 are in their
+    // sets, so a line that has emptied no column has thrown out cards of
+    // these sets only; and when no column can be empty in any of these times
+    // (some card that has come to it stays outside T(t)), no line ever empties
+    // one, and the score can rise by the size of the last T at most. Returns
+    // that, or -1 when a column might be emptied. A beater may have been
+    // thrown out before: the sets may be larger than needed, never smaller.
     int mostStillThrownOut() const
     {
         const int deals = m_stockLeft / 4;
@@ -500,13 +501,14 @@ private:
                          : m_stock[next + std::size_t(4 * (i - n) + k)];
         };
         Mask thrown = m_marked;
-        for (bool grew = true; grew;) {
-            grew = false;
-            for (int t = 0; t <= deals; ++t) { // t deals from now
-                std::array<Mask, 4> onTop{};   // on top at some moment before the next deal
-                std::array<int, 4> candidate{-1, -1, -1, -1};
+        for (int t = 0; t <= deals; ++t) { // t deals from now
+            std::array<int, 4> candidate{};
+            for (bool grew = true; grew;) {
+                grew = false;
+                std::array<Mask, 4> onTop{}; // on top at some moment of this time
                 Mask all = 0;
                 for (int k = 0; k < 4; ++k) {
+                    candidate[std::size_t(k)] = -1;
                     for (int i = m_len[std::size_t(k)] - 1 + t; i >= 0; --i) {
                         const int code = cardAt(k, i);
                         onTop[std::size_t(k)] |= bit(code);
@@ -519,18 +521,16 @@ private:
                 }
                 for (int k = 0; k < 4; ++k) {
                     const int c = candidate[std::size_t(k)];
-                    if (c < 0 || !(m_beaters[std::size_t(c)] & all & ~onTop[std::size_t(k)]))
-                        continue;
-                    thrown |= bit(c);
-                    grew = true;
-                    if ((m_cards[std::size_t(k)] & ~thrown) == 0)
-                        return -1; // this column might be emptied
+                    if (c >= 0 && (m_beaters[std::size_t(c)] & all & ~onTop[std::size_t(k)])) {
+                        thrown |= bit(c);
+                        grew = true;
+                    }
                 }
             }
-        }
-        for (int k = 0; k < 4; ++k) {
-            if ((m_cards[std::size_t(k)] & ~thrown) == 0)
-                return -1;
+            for (int k = 0; k < 4; ++k) {
+                if (candidate[std::size_t(k)] < 0)
+                    return -1; // column k might be empty in this time
+            }
         }
         return std::popcount(thrown & ~m_marked);
     }
