@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The odds of this game: plays deals dealt from consecutive seeds through the
-// rules, and prints for a random player, a sensible player and the exact
-// solver, which sees the stock's order, the share of deals won with its 95%
+// rules, and prints for a random player, a sensible player, an expert player
+// (neither of the two looks into the stock) and the exact solver, which sees
+// the stock's order, the share of deals won with its 95%
 // confidence interval, the mean score and the distribution of scores.
 //
 //   odds [DEALS] [FIRST-SEED] [BUDGET]
@@ -12,8 +13,8 @@
 // win it claims is replayed through the rules. Its row covers the deals it
 // settled within BUDGET positions a search (3,000,000 unless given); the
 // others are counted apart. --out writes one JSON object a line per deal
-// (seed, columns, stock, outcome, best, line, positions, and the random and
-// sensible players' scores); --merge prints the table of any number of such
+// (seed, columns, stock, outcome, best, line, positions, the random, sensible
+// and expert players' scores, and the solver's seconds on one core); --merge prints the table of any number of such
 // files; --plot draws the players' best-score distributions as an SVG chart.
 // While it works, a line on standard error tells how far it has got: rewritten
 // in place on a terminal, else printed every ten seconds (--progress-every).
@@ -34,6 +35,7 @@
 #include <QPainterPath>
 #include <QSvgGenerator>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -53,8 +55,9 @@ namespace {
 struct Deal {
     unsigned seed = 0;
     std::vector<int> columns, stock; // the four first cards; the stock in dealing order
-    int random = 0, sensible = 0;
+    int random = 0, sensible = 0, expert = -1; // -1: not played
     Verdict verdict;
+    double seconds = -1; // the solver's time on one core, -1 when not known
 };
 
 struct Interval {
@@ -134,6 +137,10 @@ QByteArray toJson(const Deal &d)
     o.insert("positions", qint64(d.verdict.states));
     o.insert("random", d.random);
     o.insert("sensible", d.sensible);
+    if (d.expert >= 0)
+        o.insert("expert", d.expert);
+    if (d.seconds >= 0)
+        o.insert("seconds", std::round(d.seconds * 1e4) / 1e4);
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
@@ -155,6 +162,8 @@ bool fromJson(const QByteArray &text, Deal *d)
     d->verdict.states = std::uint64_t(o.value("positions").toInteger());
     d->random = o.value("random").toInt();
     d->sensible = o.value("sensible").toInt();
+    d->expert = o.value("expert").toInt(-1);
+    d->seconds = o.value("seconds").toDouble(-1);
     return true;
 }
 
@@ -281,12 +290,18 @@ bool plot(const QString &file, const std::vector<Tally> &tallies, int deals)
 
 int report(const std::vector<Deal> &deals, std::uint64_t budget, const QString &plotFile)
 {
-    Tally random{"random", {}}, sensible{"sensible", {}}, solver{"solver", {}};
+    Tally random{"random", {}}, sensible{"sensible", {}}, expert{"expert", {}},
+        solver{"solver", {}};
+    std::vector<double> times;
     int won = 0, lost = 0, open = 0, exact = 0;
     double lowSum = 0, highSum = 0;
     for (const Deal &d : deals) {
         random.scores.push_back(d.random);
         sensible.scores.push_back(d.sensible);
+        if (d.expert >= 0)
+            expert.scores.push_back(d.expert);
+        if (d.seconds >= 0)
+            times.push_back(d.seconds);
         const Verdict &v = d.verdict;
         won += v.outcome == Verdict::Won ? 1 : 0;
         lost += v.outcome == Verdict::Lost ? 1 : 0;
@@ -303,6 +318,8 @@ int report(const std::vector<Deal> &deals, std::uint64_t budget, const QString &
                 "  0-7    8-15   16-23   24-31   32-39   40-47      48\n");
     random.print();
     sensible.print();
+    if (!expert.scores.empty())
+        expert.print();
     if (!solver.scores.empty())
         solver.print();
     std::printf("solver: %d won, %d lost, %d not settled", won, lost, open);
@@ -311,8 +328,17 @@ int report(const std::vector<Deal> &deals, std::uint64_t budget, const QString &
     std::printf("; best score exact for %d deals, mean best score between %.2f and %.2f "
                 "(the row above takes the lower figure)\n",
                 exact, lowSum / n, highSum / n);
+    if (!times.empty()) {
+        std::sort(times.begin(), times.end());
+        auto at = [&](double q) { return times[std::size_t(q * double(times.size() - 1))]; };
+        std::printf("solver time a deal on one core: median %.3f s, 99th percentile %.3f s, "
+                    "slowest %.2f s\n",
+                    at(0.5), at(0.99), times.back());
+    }
     if (!plotFile.isEmpty()) {
         std::vector<Tally> series{random, sensible};
+        if (!expert.scores.empty())
+            series.push_back(expert);
         if (!solver.scores.empty())
             series.push_back(solver);
         if (!plot(plotFile, series, n)) {
@@ -428,8 +454,16 @@ int main(int argc, char *argv[])
     const auto start = std::chrono::steady_clock::now();
     auto work = [&] {
         for (int i; (i = next++) < deals;) {
-            Verdict &v = results[std::size_t(i)].verdict;
+            Deal &d = results[std::size_t(i)];
+            Verdict &v = d.verdict;
+            const auto began = std::chrono::steady_clock::now();
             v = Solve(games[std::size_t(i)], budget);
+            d.seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+            Game played = games[std::size_t(i)];
+            std::mt19937 rng(d.seed);
+            PlayExpert(played, rng);
+            d.expert = played.Score;
             if (v.outcome == Verdict::Won)
                 wrong = wrong || ScoreAfter(games[std::size_t(i)], v.winningLine) != 48;
             progress.done(v.outcome == Verdict::Won);

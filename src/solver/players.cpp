@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
+#include <vector>
 
 // A top card is beaten when it is not the highest top card of its suit.
 Actions LegalActions(const Game &game)
@@ -87,11 +89,70 @@ std::vector<Action> withoutDetours(const Game &game, const std::vector<Action> &
     return kept;
 }
 
+// The fewest throw-outs and moves that take `from` to `to` without a deal,
+// when a search of at most `limit` positions finds them.
+bool shortestWithoutDeal(const Game &from, const std::vector<int> &to, std::vector<Action> *path,
+                         std::size_t limit = 100'000)
+{
+    struct Node {
+        Game game;
+        std::size_t parent;
+        Action action;
+    };
+    std::vector<Node> nodes{{from, 0, {Action::Deal, 0}}};
+    std::set<std::vector<int>> seen{positionOf(from)};
+    for (std::size_t at = 0; at < nodes.size() && nodes.size() < limit; ++at) {
+        if (positionOf(nodes[at].game) == to) {
+            path->clear();
+            for (std::size_t n = at; n != 0; n = nodes[n].parent)
+                path->insert(path->begin(), nodes[n].action);
+            return true;
+        }
+        for (const Action &a : LegalActions(nodes[at].game)) {
+            if (a.kind == Action::Deal)
+                continue;
+            Game next = nodes[at].game;
+            Apply(next, a);
+            if (seen.insert(positionOf(next)).second)
+                nodes.push_back({std::move(next), at, a});
+        }
+    }
+    return false;
+}
+
+// Each stretch between two deals replaced by the shortest one that leaves
+// the same position for the deal.
+std::vector<Action> shortestStretches(const Game &game, const std::vector<Action> &line)
+{
+    Game at = game;
+    at.setView(nullptr);
+    std::vector<Action> out;
+    for (std::size_t i = 0; i < line.size();) {
+        std::size_t end = i;
+        Game after = at;
+        while (end < line.size() && line[end].kind != Action::Deal)
+            Apply(after, line[end++]);
+        std::vector<Action> path;
+        if (end - i > 1 && shortestWithoutDeal(at, positionOf(after), &path))
+            out.insert(out.end(), path.begin(), path.end());
+        else
+            out.insert(out.end(), line.begin() + std::ptrdiff_t(i), line.begin() + std::ptrdiff_t(end));
+        if (end < line.size()) {
+            out.push_back(line[end]);
+            Apply(after, line[end++]);
+        }
+        at = std::move(after);
+        i = end;
+    }
+    return out;
+}
+
 } // namespace
 
 std::vector<Action> CleanLine(const Game &game, std::vector<Action> line)
 {
     const int target = ScoreAfter(game, line);
+    line = shortestStretches(game, line);
     for (bool shorter = true; shorter;) {
         line = withoutDetours(game, line);
         shorter = false;
@@ -196,5 +257,81 @@ void PlaySensible(Game &game)
         if (game.Stock.empty())
             return;
         game.Deal();
+    }
+}
+
+namespace {
+
+// A card that can beat no card still in play only stands in the way of the
+// card below it.
+bool beatsNothingLeft(const Game &game, int code)
+{
+    auto lower = [&](int other) {
+        return other % 4 == code % 4 && CardValue(other) < CardValue(code);
+    };
+    if (std::any_of(game.Stock.begin(), game.Stock.end(), lower))
+        return false;
+    for (int k = 1; k <= 4; ++k) {
+        if (std::any_of(game.column(k).begin(), game.column(k).end(), lower))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void PlayExpert(Game &game, std::mt19937 &rng, int samples)
+{
+    constexpr int win = 8; // a won game counts for more than its last card
+    for (int step = 0; step < 500; ++step) {
+        if (game.Stock.empty()) {
+            // Every card left is in sight: play the rest as well as it goes.
+            const Verdict verdict = Solve(game, 200'000);
+            if (verdict.outcome != Verdict::Unsettled) {
+                const std::vector<Action> &line =
+                    verdict.outcome == Verdict::Won ? verdict.winningLine : verdict.bestLine;
+                for (const Action &a : line)
+                    Apply(game, a);
+                if (line.empty()) // the sensible player's play reaches the best score
+                    PlaySensible(game);
+                return;
+            }
+        }
+        // Moving a lone card between empty columns is left out, as the
+        // sensible player leaves it out.
+        Actions choices;
+        for (const Action &a : LegalActions(game)) {
+            if (a.kind != Action::Move || game.column(a.column).size() > 1)
+                choices.list[choices.count++] = a;
+        }
+        if (choices.empty())
+            return;
+        const Action *chosen = choices.count == 1 ? &choices.list[0] : nullptr;
+        for (const Action &a : choices) {
+            if (!chosen && a.kind == Action::Discard &&
+                beatsNothingLeft(game, game.column(a.column).back()))
+                chosen = &a;
+        }
+        if (!chosen) {
+            // The unseen cards as a set: what a player knows of the stock.
+            std::vector<int> unseen(game.Stock.begin(), game.Stock.end());
+            std::sort(unseen.begin(), unseen.end());
+            std::array<int, 9> total{};
+            Game trial;
+            for (int s = 0; s < samples; ++s) {
+                std::shuffle(unseen.begin(), unseen.end(), rng);
+                for (int i = 0; i < choices.count; ++i) {
+                    trial = game;
+                    trial.setView(nullptr);
+                    trial.Stock = unseen;
+                    Apply(trial, choices.list[i]);
+                    PlaySensible(trial);
+                    total[std::size_t(i)] += trial.Score + (trial.Score == 48 ? win : 0);
+                }
+            }
+            const auto best = std::max_element(total.begin(), total.begin() + choices.count);
+            chosen = &choices.list[best - total.begin()];
+        }
+        Apply(game, *chosen);
     }
 }

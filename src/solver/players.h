@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Players for the benchmarks and the odds tool: a random player and a sensible
-// player that never looks into the stock. Both play through the rules of Game.
+// Players for the benchmarks and the odds tool: a random player, a sensible
+// player and an expert player, the last two never looking into the stock.
+// All play through the rules of Game.
 
 #include "solver.h"
 
@@ -15,3 +16,10 @@ void PlayRandom(Game &game, std::mt19937 &rng);
 // Throws out whatever it can, moves a card into an empty column when that lets
 // it throw out more, and deals otherwise.
 void PlaySensible(Game &game);
+
+// Sees what a player sees: the board, the cards thrown out, and so which cards
+// are still in the stock, never their order. Before each choice it deals the
+// unseen cards in `samples` random orders and plays each choice on through
+// every one of them as the sensible player would, taking the choice with the
+// highest total score.
+void PlayExpert(Game &game, std::mt19937 &rng, int samples = 64);

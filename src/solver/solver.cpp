@@ -722,7 +722,10 @@ Verdict Solve(const Game &game, std::uint64_t budget, const std::function<bool()
         const int reaches = bound > verdict.lowest ? ScoreAfter(game, relaxed.bestLine()) : -1;
         if (reaches == 48)
             return won(relaxed.bestLine());
-        verdict.lowest = std::max(verdict.lowest, reaches);
+        if (reaches > verdict.lowest) {
+            verdict.lowest = reaches;
+            verdict.bestLine = relaxed.bestLine();
+        }
     }
     if (relaxed.settled() && bound < 48) {
         // Lost; if the relaxed line falls short by the real rules, they look
@@ -731,8 +734,12 @@ Verdict Solve(const Game &game, std::uint64_t budget, const std::function<bool()
         verdict.highest = bound;
         if (verdict.lowest < verdict.highest) {
             Search real(game, budget, verdict.lowest, false, asked, verdict.highest);
-            verdict.lowest = real.run();
+            const int found = real.run();
             verdict.states += real.states();
+            if (found > verdict.lowest) {
+                verdict.lowest = found;
+                verdict.bestLine = real.bestLine();
+            }
             if (!real.settled())
                 return verdict;
             verdict.highest = verdict.lowest;
@@ -750,7 +757,10 @@ Verdict Solve(const Game &game, std::uint64_t budget, const std::function<bool()
     verdict.states += real.states();
     if (best == 48)
         return won(real.bestLine());
-    verdict.lowest = best;
+    if (best > verdict.lowest) {
+        verdict.lowest = best;
+        verdict.bestLine = real.bestLine();
+    }
     if (real.settled()) {
         verdict.outcome = Verdict::Lost;
         verdict.highest = best;

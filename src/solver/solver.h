@@ -51,6 +51,9 @@ struct Verdict {
     enum Outcome { Won, Lost, Unsettled } outcome = Unsettled;
     int lowest = 0, highest = 48;
     std::vector<Action> winningLine;
+    // Of a lost deal, a line that reaches `lowest` when the search found one
+    // (the sensible player's play may reach it instead).
+    std::vector<Action> bestLine;
     std::uint64_t states = 0; // positions searched
 };
 // `keepGoing`, when given, is asked now and then; once it answers false the
