@@ -331,7 +331,7 @@ int report(const std::vector<Deal> &deals, std::uint64_t budget, const QString &
     if (!times.empty()) {
         std::sort(times.begin(), times.end());
         auto at = [&](double q) { return times[std::size_t(q * double(times.size() - 1))]; };
-        std::printf("solver time a deal on one core: median %.3f s, 99th percentile %.3f s, "
+        std::printf("one deal on one core: median %.3f s, 99th percentile %.3f s, "
                     "slowest %.2f s\n",
                     at(0.5), at(0.99), times.back());
     }

@@ -36,7 +36,8 @@ QStringList rows(const QByteArray &output)
 {
     QStringList out;
     for (const QByteArray &line : output.split('\n')) {
-        if (line.startsWith("random") || line.startsWith("sensible") || line.startsWith("solver "))
+        if (line.startsWith("random") || line.startsWith("sensible") || line.startsWith("expert") ||
+            line.startsWith("solver "))
             out << QString::fromUtf8(line);
     }
     return out;
@@ -87,6 +88,7 @@ void TestOdds::progressFileAndMerge()
         QCOMPARE(columns.size(), 4);
         QCOMPARE(stock.size(), 48);
         QVERIFY(d.contains("positions") && d.contains("best"));
+        QVERIFY(d.value("expert").toInt(-1) >= 0 && d.value("seconds").toDouble(-1) >= 0);
         if (d.value("outcome").toString() != "won") {
             QCOMPARE(d.value("line").toString(), QString());
             continue;
@@ -103,7 +105,7 @@ void TestOdds::progressFileAndMerge()
     QCOMPARE(count, 5);
     QVERIFY(won > 0);
     QCOMPARE(rows(run({"--merge", file})), rows(output));
-    QCOMPARE(rows(output).size(), 3);
+    QCOMPARE(rows(output).size(), 4);
 }
 
 // The chart is an SVG file with one line of 49 points (scores 0..48) a player.
@@ -129,7 +131,7 @@ void TestOdds::plotHasASeriesPerPlayer()
     }
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
     QVERIFY(isSvg);
-    QCOMPARE(series, 3); // random, sensible, the solver
+    QCOMPARE(series, 4); // random, sensible, expert, the solver
 }
 
 QTEST_GUILESS_MAIN(TestOdds)

@@ -4,10 +4,12 @@
 
 #include "cards.h"
 #include "game.h"
+#include "players.h"
 #include "solver.h"
 
 #include <QTest>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <unordered_set>
@@ -99,6 +101,8 @@ private slots:
     void matchesPlainSearch_data();
     void matchesPlainSearch();
     void keepsABeatenCardForLater();
+    void stretchesBetweenDealsAreShortest();
+    void expertNeverLooksIntoTheStock();
     void stopsWhenTold();
 };
 
@@ -127,6 +131,8 @@ void TestSolver::matchesPlainSearch()
         QCOMPARE(verdict.lowest, expected);
         QCOMPARE(verdict.highest, expected);
         QCOMPARE(verdict.outcome == Verdict::Won, expected == 48);
+        if (!verdict.bestLine.empty())
+            QCOMPARE(ScoreAfter(game, verdict.bestLine), expected);
         if (verdict.outcome == Verdict::Won) {
             ++won;
             QVERIFY2(ScoreAfter(game, verdict.winningLine) == 48, where);
@@ -169,6 +175,72 @@ void TestSolver::keepsABeatenCardForLater()
     QCOMPARE(verdict.outcome, Verdict::Lost);
     QCOMPARE(verdict.lowest, best);
     QCOMPARE(verdict.highest, best);
+}
+
+// A winning line of seed 1 that first moves the three lone cards left round
+// the columns nineteen times; cleaned, three actions leave the board as those
+// twenty did.
+void TestSolver::stretchesBetweenDealsAreShortest()
+{
+    SeedRandom(1);
+    Game game;
+    game.NewGame();
+    const std::string roundabout = "d1 m3 m2 m1 m3 m4 m1 m2 m3 m1 m2 m3 m4 m2 m1 m3 m2 m1 m3 m4";
+    Game after = game;
+    for (const Action &a : LineFromText(roundabout))
+        Apply(after, a);
+    const Verdict verdict = Solve(after, 1'000'000);
+    QCOMPARE(verdict.outcome, Verdict::Won);
+    std::vector<Action> line = LineFromText(roundabout);
+    line.insert(line.end(), verdict.winningLine.begin(), verdict.winningLine.end());
+    QCOMPARE(ScoreAfter(game, line), 48);
+
+    const std::vector<Action> clean = CleanLine(game, line);
+    QCOMPARE(ScoreAfter(game, clean), 48);
+    const std::size_t firstDeal = LineText(clean).find('s');
+    QVERIFY(firstDeal != std::string::npos);
+    QVERIFY2(firstDeal == 9, LineText(clean).c_str()); // three actions before it
+    QVERIFY(clean.size() + 18 <= line.size());
+}
+
+// The expert sees the board and which cards are still in the stock, never
+// their order: two stocks that differ only past the next deal give it the
+// same play up to that deal.
+void TestSolver::expertNeverLooksIntoTheStock()
+{
+    struct FirstDeal : GameView {
+        Game *game = nullptr;
+        std::vector<std::vector<int>> columns;
+        void stockDealt() override
+        {
+            if (columns.empty()) {
+                for (int k = 1; k <= 4; ++k)
+                    columns.push_back(game->column(k));
+            }
+        }
+    };
+    int differentPlays = 0;
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        SeedRandom(seed);
+        Game game;
+        game.NewGame();
+        Game other = game;
+        std::reverse(other.Stock.begin() + 4, other.Stock.end());
+        FirstDeal seen[2];
+        Game *games[2] = {&game, &other};
+        int scores[2];
+        for (int i = 0; i < 2; ++i) {
+            seen[i].game = games[i];
+            games[i]->setView(&seen[i]);
+            std::mt19937 rng(seed);
+            PlayExpert(*games[i], rng, 8);
+            scores[i] = games[i]->Score;
+        }
+        QVERIFY(!seen[0].columns.empty());
+        QCOMPARE(seen[0].columns, seen[1].columns);
+        differentPlays += scores[0] != scores[1];
+    }
+    QVERIFY(differentPlays > 0); // the stocks did differ where it mattered
 }
 
 // A search told to stop gives up at once, unsettled, and asks again and again
