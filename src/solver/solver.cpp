@@ -334,12 +334,8 @@ private:
 
     void visit()
     {
-        if (m_best >= m_ceiling || m_stopped || m_seen.size() >= m_budget || !m_seen.insert(key()))
+        if (m_best >= m_ceiling || m_stopped || m_seen.size() >= m_budget)
             return;
-        if ((m_seen.size() & 0xFFF) == 0 && m_keepGoing && *m_keepGoing && !(*m_keepGoing)()) {
-            m_stopped = true;
-            return;
-        }
         const int s = score();
         m_reached = std::max(m_reached, s);
         if (s > m_best) {
@@ -348,8 +344,14 @@ private:
             if (s >= m_ceiling)
                 return;
         }
-        if (upperBound() <= m_best)
+        // A position the bound leaves out is not kept: reached again, it is
+        // left out again (the best score only rises), and the set stays smaller.
+        if (upperBound() <= m_best || !m_seen.insert(key()))
             return;
+        if ((m_seen.size() & 0xFFF) == 0 && m_keepGoing && *m_keepGoing && !(*m_keepGoing)()) {
+            m_stopped = true;
+            return;
+        }
 
         // Under the relaxed rules a card that can beat nothing left in play
         // only stands in the way: a line that keeps it does no better than
