@@ -1,21 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The odds of this game: plays deals dealt from consecutive seeds through the
-// rules, and prints for a random player, a sensible player, an expert player
-// (neither of the two looks into the stock) and the exact solver, which sees
-// the stock's order, the share of deals won with its 95%
-// confidence interval, the mean score and the distribution of scores.
+// rules, and prints for a random player, a sensible and an expert player
+// (neither looks into the stock) and the exact solver, which sees the stock's
+// order, the share of deals won with its 95% confidence interval, the mean
+// score and the distribution of scores.
 //
 //   odds [DEALS] [FIRST-SEED] [BUDGET]
 //   odds [--deals N] [--first-seed S] [--budget B] [--out FILE] [--plot FILE.svg]
 //   odds --merge FILE... [--plot FILE.svg]
+//   odds --no-solver ...   (the players only, to be merged with a solver's run)
 //
 // Two threads share the solver's work, taking the next deal in turn; every
 // win it claims is replayed through the rules. Its row covers the deals it
 // settled within BUDGET positions a search (3,000,000 unless given); the
 // others are counted apart. --out writes one JSON object a line per deal
 // (seed, columns, stock, outcome, best, line, positions, the random, sensible
-// and expert players' scores, and the solver's seconds on one core); --merge prints the table of any number of such
-// files; --plot draws the players' best-score distributions as an SVG chart.
+// and expert players' scores, and the solver's seconds on one core); --merge
+// prints the table of any number of such files, a seed met again taking the
+// later file's figures; --plot draws the players' best-score distributions as
+// an SVG chart.
 // While it works, a line on standard error tells how far it has got: rewritten
 // in place on a terminal, else printed every ten seconds (--progress-every).
 
@@ -42,6 +45,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -58,6 +62,7 @@ struct Deal {
     int random = 0, sensible = 0, expert = -1; // -1: not played
     Verdict verdict;
     double seconds = -1; // the solver's time on one core, -1 when not known
+    bool solved = true;  // false: the players only (--no-solver)
 };
 
 struct Interval {
@@ -129,12 +134,14 @@ QByteArray toJson(const Deal &d)
     o.insert("seed", qint64(d.seed));
     o.insert("columns", codes(d.columns));
     o.insert("stock", codes(d.stock));
-    o.insert("outcome", outcomeName(d.verdict.outcome));
-    o.insert("best", d.verdict.lowest);
-    if (d.verdict.outcome == Verdict::Unsettled)
-        o.insert("highest", d.verdict.highest);
-    o.insert("line", QString::fromStdString(LineText(d.verdict.winningLine)));
-    o.insert("positions", qint64(d.verdict.states));
+    if (d.solved) {
+        o.insert("outcome", outcomeName(d.verdict.outcome));
+        o.insert("best", d.verdict.lowest);
+        if (d.verdict.outcome == Verdict::Unsettled)
+            o.insert("highest", d.verdict.highest);
+        o.insert("line", QString::fromStdString(LineText(d.verdict.winningLine)));
+        o.insert("positions", qint64(d.verdict.states));
+    }
     o.insert("random", d.random);
     o.insert("sensible", d.sensible);
     if (d.expert >= 0)
@@ -147,8 +154,9 @@ QByteArray toJson(const Deal &d)
 bool fromJson(const QByteArray &text, Deal *d)
 {
     const QJsonObject o = QJsonDocument::fromJson(text).object();
-    if (!o.contains("seed") || !o.contains("outcome"))
+    if (!o.contains("seed") || !o.contains("stock"))
         return false;
+    d->solved = o.contains("outcome");
     d->seed = unsigned(o.value("seed").toInteger());
     d->columns = codesFrom(o.value("columns"));
     d->stock = codesFrom(o.value("stock"));
@@ -293,7 +301,7 @@ int report(const std::vector<Deal> &deals, std::uint64_t budget, const QString &
     Tally random{"random", {}}, sensible{"sensible", {}}, expert{"expert", {}},
         solver{"solver", {}};
     std::vector<double> times;
-    int won = 0, lost = 0, open = 0, exact = 0;
+    int won = 0, lost = 0, open = 0, exact = 0, solved = 0;
     double lowSum = 0, highSum = 0;
     for (const Deal &d : deals) {
         random.scores.push_back(d.random);
@@ -302,6 +310,9 @@ int report(const std::vector<Deal> &deals, std::uint64_t budget, const QString &
             expert.scores.push_back(d.expert);
         if (d.seconds >= 0)
             times.push_back(d.seconds);
+        if (!d.solved)
+            continue;
+        ++solved;
         const Verdict &v = d.verdict;
         won += v.outcome == Verdict::Won ? 1 : 0;
         lost += v.outcome == Verdict::Lost ? 1 : 0;
@@ -322,12 +333,15 @@ int report(const std::vector<Deal> &deals, std::uint64_t budget, const QString &
         expert.print();
     if (!solver.scores.empty())
         solver.print();
-    std::printf("solver: %d won, %d lost, %d not settled", won, lost, open);
-    if (budget)
-        std::printf(" within %llu positions a search", static_cast<unsigned long long>(budget));
-    std::printf("; best score exact for %d deals, mean best score between %.2f and %.2f "
-                "(the row above takes the lower figure)\n",
-                exact, lowSum / n, highSum / n);
+    if (solved) {
+        std::printf("solver: %d won, %d lost, %d not settled", won, lost, open);
+        if (budget)
+            std::printf(" within %llu positions a search",
+                        static_cast<unsigned long long>(budget));
+        std::printf("; best score exact for %d deals, mean best score between %.2f and %.2f "
+                    "(the row above takes the lower figure)\n",
+                    exact, lowSum / solved, highSum / solved);
+    }
     if (!times.empty()) {
         std::sort(times.begin(), times.end());
         auto at = [&](double q) { return times[std::size_t(q * double(times.size() - 1))]; };
@@ -362,6 +376,7 @@ int main(int argc, char *argv[])
     unsigned firstSeed = 1;
     std::uint64_t budget = 3'000'000;
     double every = 10;
+    bool solve = true;
     QString outFile, plotFile;
     QStringList merge;
     std::vector<std::string> positional;
@@ -381,6 +396,8 @@ int main(int argc, char *argv[])
             plotFile = value();
         else if (a == u"--progress-every")
             every = value().toDouble();
+        else if (a == u"--no-solver")
+            solve = false;
         else if (a == u"--merge") {
             while (i + 1 < args.size() && !args[i + 1].startsWith(u"--"))
                 merge << args[++i];
@@ -399,7 +416,9 @@ int main(int argc, char *argv[])
         budget = std::uint64_t(std::atoll(positional[2].c_str()));
 
     if (!merge.isEmpty()) {
-        std::vector<Deal> all;
+        // A seed met again takes the later file's solver verdict, when it has
+        // one, and its players' scores.
+        std::map<unsigned, Deal> bySeed;
         for (const QString &name : merge) {
             QFile f(name);
             if (!f.open(QIODevice::ReadOnly)) {
@@ -414,12 +433,26 @@ int main(int argc, char *argv[])
                                  line.left(80).constData());
                     return 1;
                 }
-                if (!line.isEmpty())
-                    all.push_back(std::move(d));
+                if (line.isEmpty())
+                    continue;
+                const auto [at, fresh] = bySeed.try_emplace(d.seed, d);
+                Deal &kept = at->second;
+                if (fresh)
+                    continue;
+                if (d.solved) {
+                    kept.solved = true;
+                    kept.verdict = d.verdict;
+                    kept.seconds = d.seconds;
+                }
+                kept.random = d.random;
+                kept.sensible = d.sensible;
+                if (d.expert >= 0)
+                    kept.expert = d.expert;
             }
         }
-        std::sort(all.begin(), all.end(),
-                  [](const Deal &a, const Deal &b) { return a.seed < b.seed; });
+        std::vector<Deal> all;
+        for (auto &[seed, d] : bySeed)
+            all.push_back(std::move(d));
         return report(all, 0, plotFile);
     }
 
@@ -456,10 +489,13 @@ int main(int argc, char *argv[])
         for (int i; (i = next++) < deals;) {
             Deal &d = results[std::size_t(i)];
             Verdict &v = d.verdict;
-            const auto began = std::chrono::steady_clock::now();
-            v = Solve(games[std::size_t(i)], budget);
-            d.seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+            d.solved = solve;
+            if (solve) {
+                const auto began = std::chrono::steady_clock::now();
+                v = Solve(games[std::size_t(i)], budget);
+                d.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began)
+                                .count();
+            }
             Game played = games[std::size_t(i)];
             std::mt19937 rng(d.seed);
             PlayExpert(played, rng);
@@ -491,7 +527,8 @@ int main(int argc, char *argv[])
     double states = 0;
     for (const Deal &d : results)
         states += double(d.verdict.states);
-    std::printf("solver: %.1f deals/s on 2 threads (%.1f s, %.0f positions a deal)\n",
+    if (solve)
+        std::printf("solver: %.1f deals/s on 2 threads (%.1f s, %.0f positions a deal)\n",
                 deals / seconds, seconds, states / deals);
     return status;
 }

@@ -318,19 +318,34 @@ void PlayExpert(Game &game, std::mt19937 &rng, int samples)
             std::sort(unseen.begin(), unseen.end());
             std::array<int, 9> total{};
             Game trial;
+            auto playOn = [&](int i) {
+                trial = game;
+                trial.setView(nullptr);
+                trial.Stock = unseen;
+                Apply(trial, choices.list[i]);
+                PlaySensible(trial);
+                total[std::size_t(i)] += trial.Score + (trial.Score == 48 ? win : 0);
+            };
             for (int s = 0; s < samples; ++s) {
                 std::shuffle(unseen.begin(), unseen.end(), rng);
-                for (int i = 0; i < choices.count; ++i) {
-                    trial = game;
-                    trial.setView(nullptr);
-                    trial.Stock = unseen;
-                    Apply(trial, choices.list[i]);
-                    PlaySensible(trial);
-                    total[std::size_t(i)] += trial.Score + (trial.Score == 48 ? win : 0);
-                }
+                for (int i = 0; i < choices.count; ++i)
+                    playOn(i);
             }
-            const auto best = std::max_element(total.begin(), total.begin() + choices.count);
-            chosen = &choices.list[best - total.begin()];
+            // The two best choices get three times as many orders again.
+            std::array<int, 9> order{0, 1, 2, 3, 4, 5, 6, 7, 8};
+            std::stable_sort(order.begin(), order.begin() + choices.count,
+                             [&](int a, int b) { return total[std::size_t(a)] > total[std::size_t(b)]; });
+            const int finalists = std::min(choices.count, 2);
+            for (int s = 0; s < 3 * samples; ++s) {
+                std::shuffle(unseen.begin(), unseen.end(), rng);
+                for (int f = 0; f < finalists; ++f)
+                    playOn(order[std::size_t(f)]);
+            }
+            const int best = total[std::size_t(order[1])] > total[std::size_t(order[0])] &&
+                                     finalists == 2
+                                 ? order[1]
+                                 : order[0];
+            chosen = &choices.list[best];
         }
         Apply(game, *chosen);
     }

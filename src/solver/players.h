@@ -20,6 +20,8 @@ void PlaySensible(Game &game);
 // Sees what a player sees: the board, the cards thrown out, and so which cards
 // are still in the stock, never their order. Before each choice it deals the
 // unseen cards in `samples` random orders and plays each choice on through
-// every one of them as the sensible player would, taking the choice with the
-// highest total score.
+// every one of them as the sensible player would; the two best choices are
+// played on through three times as many orders again, and the one with the
+// higher total score (a won game counting 8 more) is taken. Once the stock is
+// out every card is in sight, and it plays the rest as well as it goes.
 void PlayExpert(Game &game, std::mt19937 &rng, int samples = 64);

@@ -106,6 +106,16 @@ void TestOdds::progressFileAndMerge()
     QVERIFY(won > 0);
     QCOMPARE(rows(run({"--merge", file})), rows(output));
     QCOMPARE(rows(output).size(), 4);
+
+    // The players alone, merged after: the same five deals, the solver's
+    // verdicts kept.
+    const QString players = dir.filePath("players.jsonl");
+    const QByteArray alone =
+        run({"--deals", "2", "--first-seed", "4", "--no-solver", "--out", players});
+    QCOMPARE(rows(alone).size(), 3); // no solver row
+    const QByteArray merged = run({"--merge", file, players});
+    QVERIFY(merged.startsWith("5 deals from seed 1"));
+    QCOMPARE(rows(merged).last(), rows(output).last());
 }
 
 // The chart is an SVG file with one line of 49 points (scores 0..48) a player.
