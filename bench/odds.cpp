@@ -58,7 +58,7 @@ namespace {
 // One deal and what each player made of it.
 struct Deal {
     unsigned seed = 0;
-    std::vector<int> columns, stock; // the four first cards; the stock in dealing order
+    std::vector<int> columns, stock;           // the four first cards; the stock in dealing order
     int random = 0, sensible = 0, expert = -1; // -1: not played
     Verdict verdict;
     double seconds = -1; // the solver's time on one core, -1 when not known
@@ -336,8 +336,7 @@ int report(const std::vector<Deal> &deals, std::uint64_t budget, const QString &
     if (solved) {
         std::printf("solver: %d won, %d lost, %d not settled", won, lost, open);
         if (budget)
-            std::printf(" within %llu positions a search",
-                        static_cast<unsigned long long>(budget));
+            std::printf(" within %llu positions a search", static_cast<unsigned long long>(budget));
         std::printf("; best score exact for %d deals, mean best score between %.2f and %.2f "
                     "(the row above takes the lower figure)\n",
                     exact, lowSum / solved, highSum / solved);
@@ -493,8 +492,8 @@ int main(int argc, char *argv[])
             if (solve) {
                 const auto began = std::chrono::steady_clock::now();
                 v = Solve(games[std::size_t(i)], budget);
-                d.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began)
-                                .count();
+                d.seconds =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
             }
             Game played = games[std::size_t(i)];
             std::mt19937 rng(d.seed);
@@ -529,6 +528,6 @@ int main(int argc, char *argv[])
         states += double(d.verdict.states);
     if (solve)
         std::printf("solver: %.1f deals/s on 2 threads (%.1f s, %.0f positions a deal)\n",
-                deals / seconds, seconds, states / deals);
+                    deals / seconds, seconds, states / deals);
     return status;
 }

@@ -136,7 +136,8 @@ std::vector<Action> shortestStretches(const Game &game, const std::vector<Action
         if (end - i > 1 && shortestWithoutDeal(at, positionOf(after), &path))
             out.insert(out.end(), path.begin(), path.end());
         else
-            out.insert(out.end(), line.begin() + std::ptrdiff_t(i), line.begin() + std::ptrdiff_t(end));
+            out.insert(out.end(), line.begin() + std::ptrdiff_t(i),
+                       line.begin() + std::ptrdiff_t(end));
         if (end < line.size()) {
             out.push_back(line[end]);
             Apply(after, line[end++]);
@@ -331,20 +332,19 @@ void PlayExpert(Game &game, std::mt19937 &rng, int samples)
                 for (int i = 0; i < choices.count; ++i)
                     playOn(i);
             }
-            // The two best choices get three times as many orders again.
+            // The two best choices (there are two at least) get three times
+            // as many orders again.
             std::array<int, 9> order{0, 1, 2, 3, 4, 5, 6, 7, 8};
-            std::stable_sort(order.begin(), order.begin() + choices.count,
-                             [&](int a, int b) { return total[std::size_t(a)] > total[std::size_t(b)]; });
-            const int finalists = std::min(choices.count, 2);
+            std::stable_sort(order.begin(), order.begin() + choices.count, [&](int a, int b) {
+                return total[std::size_t(a)] > total[std::size_t(b)];
+            });
             for (int s = 0; s < 3 * samples; ++s) {
                 std::shuffle(unseen.begin(), unseen.end(), rng);
-                for (int f = 0; f < finalists; ++f)
-                    playOn(order[std::size_t(f)]);
+                playOn(order[0]);
+                playOn(order[1]);
             }
-            const int best = total[std::size_t(order[1])] > total[std::size_t(order[0])] &&
-                                     finalists == 2
-                                 ? order[1]
-                                 : order[0];
+            const int best =
+                total[std::size_t(order[1])] > total[std::size_t(order[0])] ? order[1] : order[0];
             chosen = &choices.list[best];
         }
         Apply(game, *chosen);

@@ -193,13 +193,8 @@ public:
     }
 
     // The search went through every position it had to.
-    bool settled() const
-    {
-        return m_best >= m_ceiling || (!m_stopped && m_seen.size() < m_budget);
-    }
+    bool settled() const { return m_best >= m_ceiling || (!m_stopped && m_seen.size() < m_budget); }
     std::uint64_t states() const { return m_seen.size(); }
-    // The highest score among the positions reached, whatever the floor.
-    int reached() const { return m_reached; }
 
     // The player's actions to the best score, when one above the floor was
     // found: a marked card is thrown out when it was marked, unless a later
@@ -337,7 +332,6 @@ private:
         if (m_best >= m_ceiling || m_stopped || m_seen.size() >= m_budget)
             return;
         const int s = score();
-        m_reached = std::max(m_reached, s);
         if (s > m_best) {
             m_best = s;
             m_bestEvents = m_events;
@@ -684,11 +678,10 @@ private:
     std::uint64_t m_budget;
     bool m_relaxed;
     const std::function<bool()> *m_keepGoing;
-    int m_ceiling; // no score above it can be had: the search stops once it has one
+    int m_ceiling;          // no score above it can be had: the search stops once it has one
     bool m_stopped = false; // told to stop
     PositionSet m_seen;
     int m_best;
-    int m_reached = -1;
     std::vector<Event> m_events, m_bestEvents;
 };
 
@@ -720,7 +713,7 @@ Verdict Solve(const Game &game, std::uint64_t budget, const std::function<bool()
     Search relaxed(game, budget, verdict.lowest, true, asked);
     const int bound = relaxed.run();
     verdict.states = relaxed.states();
-    if (relaxed.settled() || bound == 48) {
+    if (relaxed.settled()) { // as it is when it found 48
         const int reaches = bound > verdict.lowest ? ScoreAfter(game, relaxed.bestLine()) : -1;
         if (reaches == 48)
             return won(relaxed.bestLine());
@@ -752,7 +745,7 @@ Verdict Solve(const Game &game, std::uint64_t budget, const std::function<bool()
     // The real rules, when the relaxed search won the deal by a line they do
     // not allow. A relaxed search that ran out leaves the deal open: the real
     // rules, slower to exhaust, would run out as well.
-    if (!relaxed.settled() && bound < 48)
+    if (!relaxed.settled())
         return verdict;
     Search real(game, budget, verdict.lowest, false, asked);
     const int best = real.run();
