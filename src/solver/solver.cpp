@@ -187,7 +187,7 @@ public:
     // The best score found above the floor, or the floor.
     int run()
     {
-        markBeaten();
+        settle();
         visit();
         return m_best;
     }
@@ -231,10 +231,17 @@ private:
         Mask marked;
         int bare;
         std::size_t events;
+        std::size_t takenOff;
     };
-    Saved save() const { return {m_marked, m_bare, m_events.size()}; }
+    Saved save() const { return {m_marked, m_bare, m_events.size(), m_takenOff.size()}; }
     void restore(const Saved &s)
     {
+        while (m_takenOff.size() > s.takenOff) {
+            const auto [k, code] = m_takenOff.back();
+            m_takenOff.pop_back();
+            push(k, code);
+            m_alive |= bit(code);
+        }
         m_marked = s.marked;
         m_bare = s.bare;
         m_events.resize(s.events);
@@ -327,6 +334,50 @@ private:
         }
     }
 
+    // Brings the position to rest after a step: marks what is beaten and,
+    // under the relaxed rules, takes off at once every marked top card that
+    // can beat nothing left in play. Such a card only stands in the way: a
+    // line that keeps it does no better than the same line without it.
+    void settle()
+    {
+        markBeaten();
+        if (!m_relaxed)
+            return;
+        for (int k; (k = firstUselessMarkedTop()) >= 0;) {
+            const int t = pop(k);
+            m_alive &= ~bit(t);
+            m_marked &= ~bit(t);
+            m_takenOff.push_back({k, t});
+            m_events.push_back({Event::Remove, k, t});
+            markBeaten();
+        }
+    }
+
+    bool anyColumnEmpty() const
+    {
+        return m_len[0] == 0 || m_len[1] == 0 || m_len[2] == 0 || m_len[3] == 0;
+    }
+
+    // Taking a marked top card off, using a marked card, dealing: how many
+    // of these steps there are, counted up to two.
+    int stepsWithoutMoves() const
+    {
+        int steps = m_stockLeft > 0 && m_bare == 0 ? 1 : 0;
+        for (int k = 0; k < 4 && steps < 2; ++k) {
+            const int t = top(k);
+            if (t >= 0 && marked(t)) {
+                ++steps;
+                continue;
+            }
+            for (int j = 0; j < 4 && t >= 0; ++j) {
+                const int beater = top(j);
+                if (j != k && beater >= 0 && marked(beater) && beats(beater, t))
+                    ++steps;
+            }
+        }
+        return steps;
+    }
+
     void visit()
     {
         if (m_best >= m_ceiling || m_stopped || m_seen.size() >= m_budget)
@@ -340,37 +391,38 @@ private:
         }
         // A position the bound leaves out is not kept: reached again, it is
         // left out again (the best score only rises), and the set stays smaller.
-        if (upperBound() <= m_best || !m_seen.insert(key()))
+        if (upperBound() <= m_best)
+            return;
+        // Only a move can lead back to a position: a deal and taking a card
+        // off leave fewer cards to come or on the board, and using a marked
+        // card either marks more cards or swaps a mark for one on a lower card
+        // of the same suit. So a position with no move and at most one step
+        // need not be kept: met again, it takes that step again, to a
+        // position that is kept or leads on to one.
+        if ((anyColumnEmpty() || stepsWithoutMoves() > 1) && !m_seen.insert(key()))
             return;
         if ((m_seen.size() & 0xFFF) == 0 && m_keepGoing && *m_keepGoing && !(*m_keepGoing)()) {
             m_stopped = true;
             return;
         }
 
-        // Under the relaxed rules a card that can beat nothing left in play
-        // only stands in the way: a line that keeps it does no better than
-        // the same line without it, so a marked one is taken off at once.
-        const int uselessTop = m_relaxed ? firstUselessMarkedTop() : -1;
         // Take a marked top card off, laying bare the card below.
         for (int k = 0; k < 4; ++k) {
             const int t = top(k);
-            if (t < 0 || !marked(t) || (uselessTop >= 0 && k != uselessTop))
+            if (t < 0 || !marked(t))
                 continue;
             const Saved saved = save();
             pop(k);
             m_alive &= ~bit(t);
             m_marked &= ~bit(t);
-            if (uselessTop < 0)
-                m_bare |= 1 << k;
+            m_bare |= 1 << k;
             m_events.push_back({Event::Remove, k, t});
-            markBeaten();
+            settle();
             visit();
             restore(saved);
             m_alive |= bit(t);
             push(k, t);
         }
-        if (uselessTop >= 0)
-            return;
         // Mark an unmarked top card beaten only by marked ones, using one.
         for (int k = 0; k < 4; ++k) {
             const int t = top(k);
@@ -384,7 +436,7 @@ private:
                 unmark(j, beater);
                 mark(k, t);
                 m_bare &= ~(1 << k);
-                markBeaten();
+                settle();
                 visit();
                 restore(saved);
             }
@@ -411,7 +463,7 @@ private:
             m_stockLeft -= 4;
             ++m_dealt;
             m_events.push_back({Event::Deal, 0, 0});
-            markBeaten();
+            settle();
             visit();
             restore(saved);
             --m_dealt;
@@ -436,7 +488,7 @@ private:
         push(to, t);
         m_bare &= ~(1 << k | 1 << to);
         m_events.push_back({Event::Move, k, t});
-        markBeaten();
+        settle();
         visit();
         restore(saved);
         push(k, pop(to));
@@ -459,13 +511,19 @@ private:
         return -1;
     }
 
-    // A bound on the best score: the least of the two below.
+    // A bound on the best score: the least of the two below. The first is
+    // the closer one and the quicker; when it finds a column that might be
+    // emptied, so does lostForGood (a card it finds stuck, or an ace, is
+    // never among the cards that can be thrown out, so a column holding one
+    // is never emptied), and the second comes to 47 or 48.
     int upperBound() const
     {
-        const int byAces = cardsNeverThrownOut();
-        if (byAces <= m_best)
-            return byAces;
         const int more = mostStillThrownOut();
+        if (more >= 0 && score() + more <= m_best)
+            return score() + more;
+        if (more < 0 && m_best < 47)
+            return 48;
+        const int byAces = cardsNeverThrownOut();
         return more < 0 ? byAces : std::min(byAces, score() + more);
     }
 
@@ -683,6 +741,7 @@ private:
     PositionSet m_seen;
     int m_best;
     std::vector<Event> m_events, m_bestEvents;
+    std::vector<std::pair<int, int>> m_takenOff; // by settle: (column, card), to put back
 };
 
 } // namespace
