@@ -182,6 +182,7 @@ public:
             for (int k = 0; k < 4; ++k)
                 m_toCome[std::size_t(d)][std::size_t(k)] |= bit(m_stock[std::size_t(4 * d + k)]);
         }
+        m_ceiling = std::min(m_ceiling, mostEverThrownOut());
     }
 
     // The best score found above the floor, or the floor.
@@ -546,7 +547,6 @@ private:
     // thrown out before: the sets may be larger than needed, never smaller.
     int mostStillThrownOut() const
     {
-        const int deals = m_stockLeft / 4;
         const std::size_t next = m_stock.size() - std::size_t(m_stockLeft);
         // Column k from its bottom: its cards now, then one card a deal.
         auto cardAt = [&](int k, int i) {
@@ -555,7 +555,21 @@ private:
                          : m_stock[next + std::size_t(4 * (i - n) + k)];
         };
         Mask thrown = m_marked;
-        for (int t = 0; t <= deals; ++t) { // t deals from now
+        if (!closeThrownOut(cardAt, m_len, m_stockLeft / 4, thrown))
+            return -1;
+        return std::popcount(thrown & ~m_marked);
+    }
+
+    // The closure above, for `times` times between deals from now: column k
+    // holds `height[k]` cards in the first, one more in each after that
+    // (cardAt(k, i) its i-th from the bottom). `thrown` starts with the
+    // cards thrown out already and ends with T of the last time. False when
+    // some column might be empty in one of the times.
+    template<typename CardAt>
+    bool closeThrownOut(const CardAt &cardAt, const std::array<int, 4> &height, int times,
+                        Mask &thrown) const
+    {
+        for (int t = 0; t <= times; ++t) { // t deals from now
             std::array<int, 4> candidate{};
             for (bool grew = true; grew;) {
                 grew = false;
@@ -563,7 +577,7 @@ private:
                 Mask all = 0;
                 for (int k = 0; k < 4; ++k) {
                     candidate[std::size_t(k)] = -1;
-                    for (int i = m_len[std::size_t(k)] - 1 + t; i >= 0; --i) {
+                    for (int i = height[std::size_t(k)] - 1 + t; i >= 0; --i) {
                         const int code = cardAt(k, i);
                         onTop[std::size_t(k)] |= bit(code);
                         if (!(thrown >> code & 1)) {
@@ -583,10 +597,41 @@ private:
             }
             for (int k = 0; k < 4; ++k) {
                 if (candidate[std::size_t(k)] < 0)
-                    return -1; // column k might be empty in this time
+                    return false; // column k might be empty in this time
             }
         }
-        return std::popcount(thrown & ~m_marked);
+        return true;
+    }
+
+    // Once a deal is made, the cards it and the later deals bring are all a
+    // line has to go by, whatever lies below them: the closure above, run on
+    // those cards alone, holds when no column's share of them can all be
+    // thrown out (then no column is ever empty again, and what lies below
+    // never comes to the top), and the cards of theirs outside the last T
+    // stay on the board for good. So no line from here scores more than 52
+    // less the aces and the most such cards, over the deals still to come.
+    // Unlike the bounds above it holds for every position the search
+    // reaches from here, and is worked out once.
+    int mostEverThrownOut() const
+    {
+        const int deals = m_stockLeft / 4;
+        const std::size_t next = m_stock.size() - std::size_t(m_stockLeft);
+        int most = 52;
+        for (int first = 0; first < deals; ++first) {
+            auto cardAt = [&](int k, int i) {
+                return m_stock[next + std::size_t(4 * (first + i) + k)];
+            };
+            Mask thrown = 0;
+            if (!closeThrownOut(cardAt, {1, 1, 1, 1}, deals - first - 1, thrown))
+                continue;
+            Mask dealt = 0;
+            for (std::size_t i = next + std::size_t(4 * first); i < m_stock.size(); ++i)
+                dealt |= bit(m_stock[i]);
+            constexpr Mask aces = 0xF; // codes 0..3, never thrown out
+            most = std::min(most, 52 - std::popcount(m_alive & aces) -
+                                      std::popcount(dealt & ~thrown & ~aces));
+        }
+        return most;
     }
 
     // 48 less the cards that can never be thrown out. Marked cards never

@@ -101,6 +101,8 @@ private slots:
     void matchesPlainSearch_data();
     void matchesPlainSearch();
     void keepsABeatenCardForLater();
+    void cardsDealtLastCapTheScore_data();
+    void cardsDealtLastCapTheScore();
     void stretchesBetweenDealsAreShortest();
     void expertNeverLooksIntoTheStock();
     void stopsWhenTold();
@@ -173,6 +175,43 @@ void TestSolver::keepsABeatenCardForLater()
     QCOMPARE(best, 47);
     const Verdict verdict = Solve(game, 1'000'000);
     QCOMPARE(verdict.outcome, Verdict::Lost);
+    QCOMPARE(verdict.lowest, best);
+    QCOMPARE(verdict.highest, best);
+}
+
+// Once four cards that cannot beat one another are dealt, nothing moves
+// again, whatever lies below them: the score stops where it stands. When one
+// of them can beat another, the cards below come into play.
+void TestSolver::cardsDealtLastCapTheScore_data()
+{
+    enum { Clubs, Diamonds, Hearts, Spades };
+    auto card = [](int rank, int suit) { return MakeCard(rank == 14 ? 0 : rank - 1, suit); };
+    QTest::addColumn<std::vector<int>>("stock");
+    QTest::addColumn<int>("best");
+    QTest::newRow("four twos") << std::vector{card(2, Clubs), card(2, Diamonds), card(2, Hearts),
+                                              card(2, Spades)}
+                               << 44;
+    QTest::newRow("a three beats a two")
+        << std::vector{card(2, Clubs), card(2, Diamonds), card(2, Hearts), card(3, Hearts)} << 47;
+}
+
+void TestSolver::cardsDealtLastCapTheScore()
+{
+    QFETCH(std::vector<int>, stock);
+    QFETCH(int, best);
+    enum { Clubs, Diamonds, Hearts, Spades };
+    auto card = [](int rank, int suit) { return MakeCard(rank == 14 ? 0 : rank - 1, suit); };
+    Game game;
+    game.Column1 = {card(14, Clubs), card(13, Hearts)};
+    game.Column2 = {card(14, Hearts)};
+    game.Column3 = {card(14, Diamonds)};
+    game.Column4 = {card(14, Spades)};
+    game.Stock = stock;
+    game.Score = 52 - 9; // the cards left out count as thrown out
+
+    QCOMPARE(plainBest(game), best);
+    const Verdict verdict = Solve(game, 1'000'000);
+    QCOMPARE(verdict.outcome, best == 48 ? Verdict::Won : Verdict::Lost);
     QCOMPARE(verdict.lowest, best);
     QCOMPARE(verdict.highest, best);
 }
