@@ -711,7 +711,7 @@ void TestMainWindow::lostDealTellsTheBestScore()
 // that takes it seconds.
 void TestMainWindow::analysisStopsAtOnce()
 {
-    SeedRandom(10); // a deal the solver needs millions of positions for
+    SeedRandom(34); // a deal the solver runs out of its 2,000,000 positions on
     Game hard;
     hard.NewGame();
     Game over;

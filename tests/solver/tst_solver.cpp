@@ -286,7 +286,7 @@ void TestSolver::expertNeverLooksIntoTheStock()
 // while it is let go on.
 void TestSolver::stopsWhenTold()
 {
-    SeedRandom(10); // a lost deal that takes millions of positions
+    SeedRandom(34); // a deal that runs out of millions of positions
     Game game;
     game.NewGame();
     int asked = 0;
