@@ -55,6 +55,7 @@ namespace {
 using Mask = std::uint64_t; // a bit per card code
 
 constexpr int NoCard = 63;
+constexpr Mask Aces = 0xF; // codes 0..3; never thrown out
 
 constexpr Mask bit(int code)
 {
@@ -240,8 +241,7 @@ private:
         while (m_takenOff.size() > s.takenOff) {
             const auto [k, code] = m_takenOff.back();
             m_takenOff.pop_back();
-            push(k, code);
-            m_alive |= bit(code);
+            putBack(k, code);
         }
         m_marked = s.marked;
         m_bare = s.bare;
@@ -267,6 +267,23 @@ private:
     {
         const int n = m_len[std::size_t(k)];
         return n ? m_col[std::size_t(k)][std::size_t(n - 1)] : -1;
+    }
+
+    // Takes column k's top card, a marked one, off the board; returns it.
+    int takeOff(int k)
+    {
+        const int code = pop(k);
+        m_alive &= ~bit(code);
+        m_marked &= ~bit(code);
+        m_events.push_back({Event::Remove, k, code});
+        return code;
+    }
+
+    // Undoes takeOff, but for the mark (restore brings the marks back).
+    void putBack(int k, int code)
+    {
+        push(k, code);
+        m_alive |= bit(code);
     }
 
     bool marked(int code) const { return m_marked >> code & 1; }
@@ -345,11 +362,7 @@ private:
         if (!m_relaxed)
             return;
         for (int k; (k = firstUselessMarkedTop()) >= 0;) {
-            const int t = pop(k);
-            m_alive &= ~bit(t);
-            m_marked &= ~bit(t);
-            m_takenOff.push_back({k, t});
-            m_events.push_back({Event::Remove, k, t});
+            m_takenOff.push_back({k, takeOff(k)});
             markBeaten();
         }
     }
@@ -413,16 +426,12 @@ private:
             if (t < 0 || !marked(t))
                 continue;
             const Saved saved = save();
-            pop(k);
-            m_alive &= ~bit(t);
-            m_marked &= ~bit(t);
+            takeOff(k);
             m_bare |= 1 << k;
-            m_events.push_back({Event::Remove, k, t});
             settle();
             visit();
             restore(saved);
-            m_alive |= bit(t);
-            push(k, t);
+            putBack(k, t);
         }
         // Mark an unmarked top card beaten only by marked ones, using one.
         for (int k = 0; k < 4; ++k) {
@@ -624,12 +633,10 @@ private:
             Mask thrown = 0;
             if (!closeThrownOut(cardAt, {1, 1, 1, 1}, deals - first - 1, thrown))
                 continue;
-            Mask dealt = 0;
-            for (std::size_t i = next + std::size_t(4 * first); i < m_stock.size(); ++i)
-                dealt |= bit(m_stock[i]);
-            constexpr Mask aces = 0xF; // codes 0..3, never thrown out
-            most = std::min(most, 52 - std::popcount(m_alive & aces) -
-                                      std::popcount(dealt & ~thrown & ~aces));
+            const auto &toCome = m_toCome[std::size_t(m_dealt + first)];
+            const Mask dealt = toCome[0] | toCome[1] | toCome[2] | toCome[3];
+            most = std::min(most, 52 - std::popcount(m_alive & Aces) -
+                                      std::popcount(dealt & ~thrown & ~Aces));
         }
         return most;
     }
@@ -724,7 +731,6 @@ private:
     int lostForGood(Mask &stuck) const
     {
         constexpr Mask Suit = 0x1111111111111; // the clubs; shifted, any suit
-        constexpr Mask aces = 0xF;             // codes 0..3
         std::array<Mask, 4> home{};            // each column's cards, now and to come
         for (int k = 0; k < 4; ++k)
             home[std::size_t(k)] =
@@ -734,7 +740,7 @@ private:
             outOfReach = 0;
             for (int k = 0; k < 4; ++k) {
                 int i = m_len[std::size_t(k)] - 1;
-                while (i >= 0 && !((aces | stuck) >> m_col[std::size_t(k)][std::size_t(i)] & 1))
+                while (i >= 0 && !((Aces | stuck) >> m_col[std::size_t(k)][std::size_t(i)] & 1))
                     --i;
                 while (--i >= 0)
                     outOfReach |= bit(m_col[std::size_t(k)][std::size_t(i)]);
@@ -742,7 +748,7 @@ private:
             grew = false;
             for (int k = 0; k < 4; ++k) {
                 const Mask others = m_alive & ~home[std::size_t(k)] & ~outOfReach;
-                const Mask candidates = home[std::size_t(k)] & ~aces & ~stuck & ~m_marked;
+                const Mask candidates = home[std::size_t(k)] & ~Aces & ~stuck & ~m_marked;
                 for (int suit = 0; suit < 4; ++suit) {
                     const Mask beaters = others & Suit << suit;
                     if (beaters & bit(suit))
@@ -759,10 +765,10 @@ private:
             }
         }
         for (int k = 0; k < 4; ++k) {
-            if ((m_cards[std::size_t(k)] & (aces | stuck)) == 0)
+            if ((m_cards[std::size_t(k)] & (Aces | stuck)) == 0)
                 return -1; // this column might still be emptied
         }
-        return std::popcount((stuck | outOfReach) & ~aces & ~m_marked);
+        return std::popcount((stuck | outOfReach) & ~Aces & ~m_marked);
     }
 
     std::array<std::array<std::int8_t, 56>, 4> m_col{};

@@ -16,6 +16,14 @@
 
 namespace {
 
+enum { Clubs, Diamonds, Hearts, Spades };
+
+// A card by its rank as players count it, 2 .. 14 (the ace).
+int card(int rank, int suit)
+{
+    return MakeCard(rank == 14 ? 0 : rank - 1, suit);
+}
+
 std::string keyOf(const Game &game)
 {
     std::string key(1, char(game.Stock.size()));
@@ -153,8 +161,6 @@ void TestSolver::matchesPlainSearch()
 // hearts the deal brings, once the king lies under the king of spades.
 void TestSolver::keepsABeatenCardForLater()
 {
-    enum { Clubs, Diamonds, Hearts, Spades };
-    auto card = [](int rank, int suit) { return MakeCard(rank == 14 ? 0 : rank - 1, suit); };
     Game game;
     game.Column1 = {card(14, Spades), card(13, Hearts)};
     game.Column2 = {card(14, Diamonds), card(9, Hearts)};
@@ -184,8 +190,6 @@ void TestSolver::keepsABeatenCardForLater()
 // of them can beat another, the cards below come into play.
 void TestSolver::cardsDealtLastCapTheScore_data()
 {
-    enum { Clubs, Diamonds, Hearts, Spades };
-    auto card = [](int rank, int suit) { return MakeCard(rank == 14 ? 0 : rank - 1, suit); };
     QTest::addColumn<std::vector<int>>("stock");
     QTest::addColumn<int>("best");
     QTest::newRow("four twos") << std::vector{card(2, Clubs), card(2, Diamonds), card(2, Hearts),
@@ -199,8 +203,6 @@ void TestSolver::cardsDealtLastCapTheScore()
 {
     QFETCH(std::vector<int>, stock);
     QFETCH(int, best);
-    enum { Clubs, Diamonds, Hearts, Spades };
-    auto card = [](int rank, int suit) { return MakeCard(rank == 14 ? 0 : rank - 1, suit); };
     Game game;
     game.Column1 = {card(14, Clubs), card(13, Hearts)};
     game.Column2 = {card(14, Hearts)};
