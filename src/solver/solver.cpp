@@ -26,11 +26,12 @@
 // The relaxed rules let a move take a card into any empty column, not only
 // the first. Every line of the real rules is one of theirs, so a deal they
 // cannot win is lost, and their best score bounds the real one. Under them a
-// card that can beat nothing left in play only stands in the way, so a marked
-// one is taken off at once; under the real rules such a card may still steer
-// a move past its column, which is why those keep the choice. The relaxed
-// search goes first: it settles more deals in fewer positions, and its lines
-// mostly keep to the real rules (they are played through them to check).
+// marked card that can never be of use only stands in the way, so it is taken
+// off once on top and counts as gone below it; under the real rules such a
+// card may still steer a move past its column, which is why those keep the
+// choice. The relaxed search goes first: it settles more deals in fewer
+// positions, and its lines mostly keep to the real rules (they are played
+// through them to check).
 //
 // Cards reach a column in two ways: a deal puts one on top, and a move puts
 // one into an empty column, where it lies at the bottom. So every card above a
@@ -56,6 +57,7 @@ using Mask = std::uint64_t; // a bit per card code
 
 constexpr int NoCard = 63;
 constexpr Mask Aces = 0xF; // codes 0..3; never thrown out
+constexpr Mask Suit = 0x1111111111111; // the clubs; shifted, any suit
 
 constexpr Mask bit(int code)
 {
@@ -308,13 +310,31 @@ private:
         return 52 - std::popcount(m_board) - m_stockLeft + std::popcount(m_marked);
     }
 
+    // Under the relaxed rules a marked card that can never be of use is as
+    // good as thrown out wherever it lies: it comes off as soon as it comes
+    // to the top (settle), and nothing uses it before. So the key leaves out
+    // such cards lying below a top, and positions that differ only in them
+    // are one.
     Key key() const
     {
+        Mask gone = m_relaxed ? uselessMarked() : 0;
+        if (gone) {
+            for (int k = 0; k < 4; ++k) {
+                if (top(k) >= 0)
+                    gone &= ~bit(top(k));
+            }
+        }
         std::uint32_t bottoms = 0;
-        for (int k = 0; k < 4; ++k)
+        for (int k = 0; k < 4; ++k) {
+            const auto &col = m_col[std::size_t(k)];
+            int i = 0;
+            while (i < m_len[std::size_t(k)] && (gone >> col[std::size_t(i)] & 1))
+                ++i;
             bottoms = bottoms << 6 |
-                      std::uint32_t(m_len[std::size_t(k)] ? m_col[std::size_t(k)][0] : NoCard);
-        return {m_board | Mask(m_dealt) << 52, m_marked | Mask(m_bare) << 52, bottoms};
+                      std::uint32_t(i < m_len[std::size_t(k)] ? col[std::size_t(i)] : NoCard);
+        }
+        return {(m_board & ~gone) | Mask(m_dealt) << 52, (m_marked & ~gone) | Mask(m_bare) << 52,
+                bottoms};
     }
 
     int firstEmptyOther(int k) const
@@ -354,8 +374,8 @@ private:
 
     // Brings the position to rest after a step: marks what is beaten and,
     // under the relaxed rules, takes off at once every marked top card that
-    // can beat nothing left in play. Such a card only stands in the way: a
-    // line that keeps it does no better than the same line without it.
+    // can never be of use (uselessMarked). Such a card only stands in the
+    // way: a line that keeps it does no better than the same line without it.
     void settle()
     {
         markBeaten();
@@ -508,17 +528,30 @@ private:
     // or -1.
     int firstUselessMarkedTop() const
     {
+        const Mask useless = uselessMarked();
         for (int k = 0; k < 4; ++k) {
-            const int t = top(k);
-            if (t < 0 || !marked(t))
-                continue;
-            bool useless = true;
-            for (int other = t % 4; other < 52 && useless; other += 4)
-                useless = !(beats(t, other) && (m_alive >> other & 1));
-            if (useless)
+            if (top(k) >= 0 && (useless >> top(k) & 1))
                 return k;
         }
         return -1;
+    }
+
+    // The marked cards that can never be of use: of each suit, the lowest
+    // card still in play when it is marked (it beats nothing), and each marked
+    // card above it that has only such cards left to beat. None of them is
+    // used again: using a marked card means beating an unmarked one.
+    Mask uselessMarked() const
+    {
+        Mask useless = 0;
+        for (int suit = 0; suit < 4; ++suit) {
+            for (Mask inPlay = m_alive & ~Aces & Suit << suit; inPlay; inPlay &= inPlay - 1) {
+                const int code = std::countr_zero(inPlay);
+                if (!marked(code))
+                    break;
+                useless |= bit(code);
+            }
+        }
+        return useless;
     }
 
     // A bound on the best score: the least of the two below. The first is
@@ -730,7 +763,6 @@ private:
     // the cards that cannot be thrown out before then.
     int lostForGood(Mask &stuck) const
     {
-        constexpr Mask Suit = 0x1111111111111; // the clubs; shifted, any suit
         std::array<Mask, 4> home{};            // each column's cards, now and to come
         for (int k = 0; k < 4; ++k)
             home[std::size_t(k)] =
