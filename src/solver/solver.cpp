@@ -23,6 +23,16 @@
 // that way has not been used, as keeping the marked card instead reaches the
 // same position with a card more to spare.
 //
+// More marks never do worse. A position stands for every board its line
+// could have left, each marked card thrown out when it was marked or kept.
+// Take two positions with the same cards, bottoms, deals and bare columns,
+// the first with every mark of the second and more: keeping the cards only
+// the first has marked leaves it the board of the second, with the same deals
+// to come and the same columns still to use, so every line of the second is
+// one of the first and scores at least as much there (a card only the first
+// has marked counts as thrown out unless the line uses it). So once the
+// first has been searched the second need not be (PositionSet::insert).
+//
 // The relaxed rules let a move take a card into any empty column, not only
 // the first. Every line of the real rules is one of theirs, so a deal they
 // cannot win is lost, and their best score bounds the real one. Under them a
@@ -81,33 +91,48 @@ Mask beatersOf(int code)
 }
 
 struct Key {
-    Mask board;            // the cards on the board; the deals made above bit 52
-    Mask marked;           // the marked cards; above bit 52, the columns laid bare
+    Mask board;            // the cards on the board; above bit 52 the deals made,
+                           // above bit 56 the columns laid bare
+    Mask marked;           // the marked cards
     std::uint32_t bottoms; // four six-bit card codes, NoCard for an empty column
 };
 
-// Open addressing, linear probing; grows at half full.
+// The positions kept, by their cards: each slot holds one set of cards,
+// bottoms, deals and bare columns, and the marks of every position kept with
+// them, the first in the slot and the others chained after it. Open
+// addressing, linear probing; grows at half full.
 class PositionSet
 {
 public:
     PositionSet() : m_slots(std::size_t(1) << 16) {}
 
-    // True when the key was not in the set yet.
+    // Keeps the position unless one with the same cards, bottoms, deals and
+    // bare columns and every mark of this one was kept before; true when kept.
     bool insert(const Key &key)
     {
-        if (2 * (m_count + 1) > m_slots.size())
+        if (2 * (m_used + 1) > m_slots.size())
             grow();
-        const Slot stored{key.board | Used, key.marked, key.bottoms};
-        for (std::size_t i = slotOf(stored);; i = (i + 1) & (m_slots.size() - 1)) {
+        const Mask board = key.board | Used;
+        for (std::size_t i = slotOf(board, key.bottoms);; i = (i + 1) & (m_slots.size() - 1)) {
             Slot &slot = m_slots[i];
             if (slot.board == 0) {
-                slot = stored;
+                slot = {board, key.marked, key.bottoms, 0};
+                ++m_used;
                 ++m_count;
                 return true;
             }
-            if (slot.board == stored.board && slot.marked == stored.marked &&
-                slot.bottoms == stored.bottoms)
+            if (slot.board != board || slot.bottoms != key.bottoms)
+                continue;
+            if ((slot.marked & key.marked) == key.marked)
                 return false;
+            for (std::uint32_t m = slot.more; m; m = m_more[m - 1].next) {
+                if ((m_more[m - 1].marked & key.marked) == key.marked)
+                    return false;
+            }
+            m_more.push_back({key.marked, slot.more});
+            slot.more = std::uint32_t(m_more.size());
+            ++m_count;
+            return true;
         }
     }
 
@@ -118,14 +143,18 @@ private:
     struct Slot {
         Mask board = 0; // 0: free
         Mask marked = 0;
-        std::uint64_t bottoms = 0;
+        std::uint32_t bottoms = 0;
+        std::uint32_t more = 0; // 1 + the index of the next marks in m_more, 0 for none
+    };
+    struct More {
+        Mask marked;
+        std::uint32_t next;
     };
 
-    std::size_t slotOf(const Slot &slot) const
+    std::size_t slotOf(Mask board, std::uint32_t bottoms) const
     {
-        std::uint64_t h = slot.board * 0x9E3779B97F4A7C15u;
-        h ^= (slot.marked + 0x632BE59BD9B4E019u) * 0xC2B2AE3D27D4EB4Fu;
-        h ^= slot.bottoms;
+        std::uint64_t h = board * 0x9E3779B97F4A7C15u;
+        h ^= bottoms;
         h ^= h >> 29;
         h *= 0xBF58476D1CE4E5B9u;
         h ^= h >> 32;
@@ -139,7 +168,7 @@ private:
         for (const Slot &slot : old) {
             if (slot.board == 0)
                 continue;
-            std::size_t i = slotOf(slot);
+            std::size_t i = slotOf(slot.board, slot.bottoms);
             while (m_slots[i].board != 0)
                 i = (i + 1) & (m_slots.size() - 1);
             m_slots[i] = slot;
@@ -147,7 +176,9 @@ private:
     }
 
     std::vector<Slot> m_slots;
-    std::size_t m_count = 0;
+    std::vector<More> m_more;
+    std::size_t m_used = 0;  // slots
+    std::size_t m_count = 0; // positions
 };
 
 // A step of the search's line, turned into the player's actions at the end.
@@ -333,7 +364,7 @@ private:
             bottoms = bottoms << 6 |
                       std::uint32_t(i < m_len[std::size_t(k)] ? col[std::size_t(i)] : NoCard);
         }
-        return {(m_board & ~gone) | Mask(m_dealt) << 52, (m_marked & ~gone) | Mask(m_bare) << 52,
+        return {(m_board & ~gone) | Mask(m_dealt) << 52 | Mask(m_bare) << 56, m_marked & ~gone,
                 bottoms};
     }
 

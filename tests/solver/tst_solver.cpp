@@ -109,6 +109,7 @@ private slots:
     void matchesPlainSearch_data();
     void matchesPlainSearch();
     void keepsABeatenCardForLater();
+    void fewerMarksNeverStandInForMore();
     void cardsDealtLastCapTheScore_data();
     void cardsDealtLastCapTheScore();
     void stretchesBetweenDealsAreShortest();
@@ -124,6 +125,8 @@ void TestSolver::matchesPlainSearch_data()
     QTest::newRow("two deals left") << 2 << 100;
     QTest::newRow("three deals left") << 3 << 100;
     QTest::newRow("four deals left") << 4 << 30;
+    QTest::newRow("five deals left") << 5 << 40;
+    QTest::newRow("six deals left") << 6 << 20;
 }
 
 void TestSolver::matchesPlainSearch()
@@ -183,6 +186,22 @@ void TestSolver::keepsABeatenCardForLater()
     QCOMPARE(verdict.outcome, Verdict::Lost);
     QCOMPARE(verdict.lowest, best);
     QCOMPARE(verdict.highest, best);
+}
+
+// A position kept with more marks stands in for one with fewer, never the
+// other way round: on this deal, the other way round finds 44 where 45 can
+// be had.
+void TestSolver::fewerMarksNeverStandInForMore()
+{
+    SeedRandom(182);
+    Game game;
+    game.NewGame();
+    const Verdict verdict = Solve(game, 3'000'000);
+    QCOMPARE(verdict.outcome, Verdict::Lost);
+    QCOMPARE(verdict.lowest, 45);
+    QCOMPARE(verdict.highest, 45);
+    if (!verdict.bestLine.empty())
+        QCOMPARE(ScoreAfter(game, verdict.bestLine), 45);
 }
 
 // Once four cards that cannot beat one another are dealt, nothing moves
