@@ -123,10 +123,11 @@ public:
             }
             if (slot.board != board || slot.bottoms != key.bottoms)
                 continue;
-            if ((slot.marked & key.marked) == key.marked)
+            auto coversIt = [&](Mask marked) { return (marked & key.marked) == key.marked; };
+            if (coversIt(slot.marked))
                 return false;
             for (std::uint32_t m = slot.more; m; m = m_more[m - 1].next) {
-                if ((m_more[m - 1].marked & key.marked) == key.marked)
+                if (coversIt(m_more[m - 1].marked))
                     return false;
             }
             m_more.push_back({key.marked, slot.more});
@@ -344,17 +345,11 @@ private:
     // Under the relaxed rules a marked card that can never be of use is as
     // good as thrown out wherever it lies: it comes off as soon as it comes
     // to the top (settle), and nothing uses it before. So the key leaves out
-    // such cards lying below a top, and positions that differ only in them
-    // are one.
+    // such cards, and positions that differ only in them are one. A key is
+    // made of a settled position only, where none of them lies on top.
     Key key() const
     {
-        Mask gone = m_relaxed ? uselessMarked() : 0;
-        if (gone) {
-            for (int k = 0; k < 4; ++k) {
-                if (top(k) >= 0)
-                    gone &= ~bit(top(k));
-            }
-        }
+        const Mask gone = m_relaxed ? uselessMarked() : 0;
         std::uint32_t bottoms = 0;
         for (int k = 0; k < 4; ++k) {
             const auto &col = m_col[std::size_t(k)];
@@ -555,8 +550,7 @@ private:
         push(k, pop(to));
     }
 
-    // A column whose top card is marked and can beat no card left in play,
-    // or -1.
+    // A column whose top card is a marked one of no use, or -1.
     int firstUselessMarkedTop() const
     {
         const Mask useless = uselessMarked();
