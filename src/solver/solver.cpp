@@ -631,40 +631,56 @@ private:
     // holds `height[k]` cards in the first, one more in each after that
     // (cardAt(k, i) its i-th from the bottom). `thrown` starts with the
     // cards thrown out already and ends with T of the last time. False when
-    // some column might be empty in one of the times.
+    // some column might be empty in one of the times. A card thrown out stays
+    // in T, and what it lets through only grows, so each column's walk down
+    // goes on from where it stopped; the order of the throw-outs does not
+    // change the sets.
     template<typename CardAt>
     bool closeThrownOut(const CardAt &cardAt, const std::array<int, 4> &height, int times,
                         Mask &thrown) const
     {
+        std::array<std::array<std::int8_t, 64>, 4> cards; // each column from its bottom
+        for (int k = 0; k < 4; ++k) {
+            for (int i = 0; i < height[std::size_t(k)] + times; ++i)
+                cards[std::size_t(k)][std::size_t(i)] = std::int8_t(cardAt(k, i));
+        }
+        std::array<int, 4> below{};  // per column, the top card not thrown out, by index
+        std::array<Mask, 4> onTop{}; // on top at some moment of this time
+        // Down from below[k] to the first card not thrown out; false if none.
+        auto descend = [&](std::size_t k) {
+            for (; below[k] >= 0; --below[k]) {
+                const int code = cards[k][std::size_t(below[k])];
+                onTop[k] |= bit(code);
+                if (!(thrown >> code & 1))
+                    return true;
+            }
+            return false;
+        };
         for (int t = 0; t <= times; ++t) { // t deals from now
-            std::array<int, 4> candidate{};
+            for (std::size_t k = 0; k < 4; ++k) {
+                const int top = height[k] - 1 + t;
+                if (t == 0 || !(thrown >> cards[k][std::size_t(top)] & 1)) {
+                    below[k] = top; // the new card covers what lay on top before
+                    onTop[k] = 0;
+                } else {
+                    onTop[k] |= bit(cards[k][std::size_t(top)]);
+                }
+                if (!descend(k))
+                    return false; // column k might be empty in this time
+            }
             for (bool grew = true; grew;) {
                 grew = false;
-                std::array<Mask, 4> onTop{}; // on top at some moment of this time
-                Mask all = 0;
-                for (int k = 0; k < 4; ++k) {
-                    candidate[std::size_t(k)] = -1;
-                    for (int i = height[std::size_t(k)] - 1 + t; i >= 0; --i) {
-                        const int code = cardAt(k, i);
-                        onTop[std::size_t(k)] |= bit(code);
-                        if (!(thrown >> code & 1)) {
-                            candidate[std::size_t(k)] = code;
-                            break;
-                        }
-                    }
-                    all |= onTop[std::size_t(k)];
-                }
-                for (int k = 0; k < 4; ++k) {
-                    const int c = candidate[std::size_t(k)];
-                    if (c >= 0 && (m_beaters[std::size_t(c)] & all & ~onTop[std::size_t(k)])) {
+                for (std::size_t k = 0; k < 4; ++k) {
+                    const Mask others =
+                        onTop[(k + 1) % 4] | onTop[(k + 2) % 4] | onTop[(k + 3) % 4];
+                    const int c = cards[k][std::size_t(below[k])];
+                    if (m_beaters[std::size_t(c)] & others) {
                         thrown |= bit(c);
+                        if (!descend(k))
+                            return false;
                         grew = true;
                     }
                 }
-            }
-            for (int k = 0; k < 4; ++k) {
-                if (candidate[std::size_t(k)] < 0)
-                    return false; // column k might be empty in this time
             }
         }
         return true;
