@@ -225,11 +225,28 @@ public:
     {
         settle();
         visit();
-        return m_best;
+        return best();
     }
 
+    // Once the budget is used up, the search may go on for `more` positions
+    // asking only whether 48 can be had. The positions kept by then have
+    // been searched for every score above the best found, so for 48 too;
+    // the rest of the walk leaves out every position that cannot reach 48.
+    void lookForAWinPastTheBudget(std::uint64_t more) { m_winBudget = more; }
+
+    int best() const { return m_winOnly && m_best < 48 ? m_bestFound : m_best; }
+    int ceiling() const { return m_ceiling; }
+
     // The search went through every position it had to.
-    bool settled() const { return m_best >= m_ceiling || (!m_stopped && m_seen.size() < m_budget); }
+    bool settled() const
+    {
+        return m_best >= m_ceiling || (!m_winOnly && !m_stopped && m_seen.size() < m_budget);
+    }
+    // It went through every position a win could come from.
+    bool winSettled() const
+    {
+        return m_best >= m_ceiling || (!m_stopped && (m_ceiling < 48 || m_seen.size() < m_budget));
+    }
     std::uint64_t states() const { return m_seen.size(); }
 
     // The player's actions to the best score, when one above the floor was
@@ -440,7 +457,9 @@ private:
 
     void visit()
     {
-        if (m_best >= m_ceiling || m_stopped || m_seen.size() >= m_budget)
+        if (m_best >= m_ceiling || m_stopped)
+            return;
+        if (m_seen.size() >= m_budget && !lookOnlyForAWin())
             return;
         const int s = score();
         if (s > m_best) {
@@ -548,6 +567,19 @@ private:
         visit();
         restore(saved);
         push(k, pop(to));
+    }
+
+    // At the end of the budget: goes on, looking only for 48, when asked to
+    // and while 48 may still be had.
+    bool lookOnlyForAWin()
+    {
+        if (m_winOnly || m_winBudget == 0 || m_ceiling < 48)
+            return false;
+        m_winOnly = true;
+        m_bestFound = m_best;
+        m_best = 47;
+        m_budget += m_winBudget;
+        return true;
     }
 
     // A column whose top card is a marked one of no use, or -1.
@@ -858,6 +890,9 @@ private:
     std::array<Mask, 52> m_beaters{};
 
     std::uint64_t m_budget;
+    std::uint64_t m_winBudget = 0; // positions past the budget spent on a win alone
+    bool m_winOnly = false;        // looking for 48 alone, m_best held at 47
+    int m_bestFound = 0;           // the best score found before that
     bool m_relaxed;
     const std::function<bool()> *m_keepGoing;
     int m_ceiling;          // no score above it can be had: the search stops once it has one
@@ -892,8 +927,12 @@ Verdict Solve(const Game &game, std::uint64_t budget, const std::function<bool()
     // cards off at once, which makes them quicker to exhaust. Their best
     // score bounds the real one; a line of theirs counts for what it reaches
     // by the real rules. A search costs much the same whatever its floor, so
-    // one search asks for the win and for the best score at once.
+    // one search asks for the win and for the best score at once. Should it
+    // run out, it goes on for half its budget again asking only for a win,
+    // which is much quicker to rule out: a deal it cannot settle may still
+    // be known lost.
     Search relaxed(game, budget, verdict.lowest, true, asked);
+    relaxed.lookForAWinPastTheBudget(budget / 2);
     const int bound = relaxed.run();
     verdict.states = relaxed.states();
     if (relaxed.settled()) { // as it is when it found 48
@@ -926,10 +965,21 @@ Verdict Solve(const Game &game, std::uint64_t budget, const std::function<bool()
     }
 
     // The real rules, when the relaxed search won the deal by a line they do
-    // not allow. A relaxed search that ran out leaves the deal open: the real
-    // rules, slower to exhaust, would run out as well.
-    if (!relaxed.settled())
+    // not allow. A relaxed search that ran out leaves the best score open
+    // (the real rules, slower to exhaust, would run out as well), but not
+    // the outcome when no win was left for it to find.
+    if (!relaxed.settled()) {
+        if (!relaxed.winSettled())
+            return verdict;
+        verdict.outcome = Verdict::Lost;
+        verdict.highest = std::min(relaxed.ceiling(), 47);
+        const int reaches = bound > verdict.lowest ? ScoreAfter(game, relaxed.bestLine()) : -1;
+        if (reaches > verdict.lowest) {
+            verdict.lowest = reaches;
+            verdict.bestLine = relaxed.bestLine();
+        }
         return verdict;
+    }
     Search real(game, budget, verdict.lowest, false, asked);
     const int best = real.run();
     verdict.states += real.states();

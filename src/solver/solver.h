@@ -46,7 +46,10 @@ std::vector<Action> CleanLine(const Game &game, std::vector<Action> line);
 // What the exact solver, which sees the order of the stock, makes of a deal:
 // won (with a line of actions that wins it), lost, or not settled within the
 // budget of positions. The best score a lost deal allows lies in
-// lowest..highest (one figure when the search settled it).
+// lowest..highest (one figure when the search settled it). A search that
+// uses up its budget goes on for half as many positions again asking only
+// whether the deal can be won, so a deal may come out lost with its best
+// score still a range.
 struct Verdict {
     enum Outcome { Won, Lost, Unsettled } outcome = Unsettled;
     int lowest = 0, highest = 48;

@@ -114,6 +114,8 @@ private slots:
     void cardsDealtLastCapTheScore();
     void stretchesBetweenDealsAreShortest();
     void expertNeverLooksIntoTheStock();
+    void looksForAWinPastTheBudget_data();
+    void looksForAWinPastTheBudget();
     void stopsWhenTold();
 };
 
@@ -301,6 +303,44 @@ void TestSolver::expertNeverLooksIntoTheStock()
         differentPlays += scores[0] != scores[1];
     }
     QVERIFY(differentPlays > 0); // the stocks did differ where it mattered
+}
+
+// A search that uses up its budget goes on, asking only for a win: it may
+// find one or rule one out, and where it does neither the deal stays open.
+// Each agrees with a search given room enough.
+void TestSolver::looksForAWinPastTheBudget_data()
+{
+    QTest::addColumn<unsigned>("seed");
+    QTest::addColumn<int>("outcome");
+    QTest::newRow("a win found past it") << 3u << int(Verdict::Won);
+    QTest::newRow("a loss") << 26u << int(Verdict::Lost);
+    QTest::newRow("another loss") << 63u << int(Verdict::Lost);
+    QTest::newRow("a win further off") << 11u << int(Verdict::Unsettled);
+}
+
+void TestSolver::looksForAWinPastTheBudget()
+{
+    QFETCH(unsigned, seed);
+    QFETCH(int, outcome);
+    SeedRandom(seed);
+    Game game;
+    game.NewGame();
+    const Verdict verdict = Solve(game, 20'000);
+    QVERIFY(verdict.states > 20'000);
+    QCOMPARE(int(verdict.outcome), outcome);
+    const Verdict full = Solve(game, 1'000'000);
+    QCOMPARE(full.lowest, full.highest);
+    if (verdict.outcome == Verdict::Won) {
+        QCOMPARE(ScoreAfter(game, verdict.winningLine), 48);
+    } else if (verdict.outcome == Verdict::Lost) {
+        QCOMPARE(full.outcome, Verdict::Lost);
+        QVERIFY(verdict.lowest < verdict.highest); // the best score is left a range
+        QVERIFY(verdict.lowest <= full.lowest && full.lowest <= verdict.highest);
+        if (!verdict.bestLine.empty())
+            QCOMPARE(ScoreAfter(game, verdict.bestLine), verdict.lowest);
+    } else {
+        QCOMPARE(full.outcome, Verdict::Won);
+    }
 }
 
 // A search told to stop gives up at once, unsettled, and asks again and again
