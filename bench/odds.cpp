@@ -137,7 +137,7 @@ QByteArray toJson(const Deal &d)
     if (d.solved) {
         o.insert("outcome", outcomeName(d.verdict.outcome));
         o.insert("best", d.verdict.lowest);
-        if (d.verdict.outcome == Verdict::Unsettled)
+        if (d.verdict.lowest != d.verdict.highest)
             o.insert("highest", d.verdict.highest);
         o.insert("line", QString::fromStdString(LineText(d.verdict.winningLine)));
         o.insert("positions", qint64(d.verdict.states));

@@ -51,6 +51,7 @@ class TestOdds : public QObject
 
 private slots:
     void progressFileAndMerge();
+    void mergeKeepsARange();
     void plotHasASeriesPerPlayer();
 };
 
@@ -116,6 +117,31 @@ void TestOdds::progressFileAndMerge()
     const QByteArray merged = run({"--merge", file, players});
     QVERIFY(merged.startsWith("5 deals from seed 1"));
     QCOMPARE(rows(merged).last(), rows(output).last());
+}
+
+// A deal known lost whose best score is still a range keeps its range in the
+// file, and the merge counts it as the run did.
+void TestOdds::mergeKeepsARange()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("deals.jsonl");
+    // Seed 26 is ruled out as a win past a budget this small, its best left open.
+    const QByteArray output =
+        run({"--deals", "1", "--first-seed", "26", "--budget", "20000", "--out", file});
+    QFile deals(file);
+    QVERIFY(deals.open(QIODevice::ReadOnly));
+    const QJsonObject d = QJsonDocument::fromJson(deals.readLine()).object();
+    QCOMPARE(d.value("outcome").toString(), QString("lost"));
+    QVERIFY(d.value("best").toInt() < d.value("highest").toInt());
+    auto summary = [](const QByteArray &text) {
+        for (const QByteArray &line : text.split('\n')) {
+            if (line.startsWith("solver:") && line.contains(';'))
+                return line.mid(line.indexOf(';'));
+        }
+        return QByteArray();
+    };
+    QVERIFY(summary(output).contains("exact for 0 deals"));
+    QCOMPARE(summary(run({"--merge", file})), summary(output));
 }
 
 // The chart is an SVG file with one line of 49 points (scores 0..48) a player.
