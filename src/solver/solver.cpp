@@ -137,6 +137,28 @@ public:
         }
     }
 
+    // A position with the same cards, bottoms, deals and bare columns and
+    // every mark of this one was kept.
+    bool covers(const Key &key) const
+    {
+        const Mask board = key.board | Used;
+        for (std::size_t i = slotOf(board, key.bottoms);; i = (i + 1) & (m_slots.size() - 1)) {
+            const Slot &slot = m_slots[i];
+            if (slot.board == 0)
+                return false;
+            if (slot.board != board || slot.bottoms != key.bottoms)
+                continue;
+            auto coversIt = [&](Mask marked) { return (marked & key.marked) == key.marked; };
+            if (coversIt(slot.marked))
+                return true;
+            for (std::uint32_t m = slot.more; m; m = m_more[m - 1].next) {
+                if (coversIt(m_more[m - 1].marked))
+                    return true;
+            }
+            return false;
+        }
+    }
+
     std::size_t size() const { return m_count; }
 
 private:
@@ -468,18 +490,23 @@ private:
             if (s >= m_ceiling)
                 return;
         }
-        // A position the bound leaves out is not kept: reached again, it is
-        // left out again (the best score only rises), and the set stays smaller.
-        if (upperBound() <= m_best)
-            return;
         // Only a move can lead back to a position: a deal and taking a card
         // off leave fewer cards to come or on the board, and using a marked
         // card either marks more cards or swaps a mark for one on a lower card
         // of the same suit. So a position with no move and at most one step
         // need not be kept: met again, it takes that step again, to a
-        // position that is kept or leads on to one.
-        if ((anyColumnEmpty() || stepsWithoutMoves() > 1) && !m_seen.insert(key()))
+        // position that is kept or leads on to one. A position met again is
+        // found in the set before its bound is worked out.
+        const bool keep = anyColumnEmpty() || stepsWithoutMoves() > 1;
+        const Key here = keep ? key() : Key{};
+        if (keep && m_seen.covers(here))
             return;
+        // A position the bound leaves out is not kept: reached again, it is
+        // left out again (the best score only rises), and the set stays smaller.
+        if (upperBound() <= m_best)
+            return;
+        if (keep)
+            m_seen.insert(here);
         if ((m_seen.size() & 0xFFF) == 0 && m_keepGoing && *m_keepGoing && !(*m_keepGoing)()) {
             m_stopped = true;
             return;
@@ -611,20 +638,156 @@ private:
         return useless;
     }
 
-    // A bound on the best score: the least of the two below. The first is
-    // the closer one and the quicker; when it finds a column that might be
-    // emptied, so does lostForGood (a card it finds stuck, or an ace, is
-    // never among the cards that can be thrown out, so a column holding one
-    // is never emptied), and the second comes to 47 or 48.
+    // A bound on the best score: the least of those below. The first is the
+    // closer one and the quicker; when it finds a column that might be
+    // emptied, the one that allows for moves takes its place. When that
+    // happens, lostForGood finds a column that might be emptied too (a card
+    // it finds stuck, or an ace, is never among the cards that can be thrown
+    // out, so a column holding one is never emptied), and the last comes to
+    // 47 or 48: worth asking only when nothing but a win would do.
     int upperBound() const
     {
         const int more = mostStillThrownOut();
         if (more >= 0 && score() + more <= m_best)
             return score() + more;
-        if (more < 0 && m_best < 47)
-            return 48;
+        if (more < 0) {
+            // With one deal to come, it often cuts; with eight and more it
+            // seldom does, but then it cuts away a large part of the deal.
+            // Between them, and once the stock is out, it hardly ever does
+            // and costs more time than it saves.
+            const int deals = m_stockLeft / 4;
+            const int withMoves =
+                deals == 1 || deals >= 8
+                    ? std::min(48, score() + mostThrownOutWithMoves(m_best - score()))
+                    : 48;
+            if (withMoves <= m_best || m_best < 47)
+                return withMoves;
+            return std::min(withMoves, cardsNeverThrownOut());
+        }
         const int byAces = cardsNeverThrownOut();
-        return more < 0 ? byAces : std::min(byAces, score() + more);
+        return std::min(byAces, score() + more);
+    }
+
+    // The closure of mostStillThrownOut once a column might be emptied and
+    // moves come into play. "Standing" below is a card outside the set T
+    // being worked out (never thrown out, once T is complete), a "blocked"
+    // column one holding a standing card.
+    //  - A card enters a column other than by a deal only by a move into an
+    //    empty column, so within one time between deals a column is either
+    //    what it held at the start of the time less some cards off its top,
+    //    or one card moved in. So a standing card held at the start stays in
+    //    its column or sits alone in one of its own, and the blocked columns
+    //    never fall below their number at the start of the time; a deal
+    //    blocks no fewer. So at every moment of time t at least B(t)
+    //    columns are blocked: the most of those holding a standing card now
+    //    and, for each time up to t, those its deal gives a standing card.
+    //  - A card x on top of column k in time t has every standing card that
+    //    lay above it in k at the start of the time alone in a column of its
+    //    own, none of them one of those standing cards' columns or k: at
+    //    most 4 - B(t) of them. The standing cards above x that were there
+    //    at the start are those dealt by then that had not been moved before
+    //    (a card moved before was on top in an earlier time while a column
+    //    could be empty: `moved`, counted loosely). And the standing cards
+    //    above x all lie in other columns, at their bottoms: at most three.
+    //  - A card moved in time u lies at the bottom of a column, under what
+    //    that column is dealt later: it is on top again in time t only once
+    //    some column's cards dealt after u have gone (thrown out or moved).
+    //  - A card is thrown out while on top with a beater on top of another
+    //    column; before any column can be empty, both lie in their own.
+    // Each card a line ever has on top or throws out meets these rules by
+    // the time it does, so T holds every card a line throws out; the sets
+    // may be larger than needed, never smaller. Stops once more than
+    // `enough` are found.
+    int mostThrownOutWithMoves(int enough) const
+    {
+        const std::size_t next = m_stock.size() - std::size_t(m_stockLeft);
+        const int times = m_stockLeft / 4;
+        std::array<std::array<std::int8_t, 64>, 4> cards; // each column from its bottom
+        std::array<int, 4> height{};
+        for (std::size_t k = 0; k < 4; ++k) {
+            height[k] = m_len[k];
+            for (int i = 0; i < height[k] + times; ++i)
+                cards[k][std::size_t(i)] = std::int8_t(
+                    i < height[k] ? int(m_col[k][std::size_t(i)])
+                                  : m_stock[next + std::size_t(4 * (i - height[k])) + k]);
+        }
+        auto dealtAt = [&](std::size_t k, int u) {
+            return int(cards[k][std::size_t(height[k] + u - 1)]);
+        };
+        Mask thrown = m_marked, moved = 0;
+        int found = 0;
+        std::array<Mask, 13> onTopWhileMoving{}; // per time, on top while a column could be empty
+        bool moves = false;                      // a column could be empty at some time so far
+        for (int t = 0; t <= times; ++t) {
+            for (bool grew = true; grew;) {
+                grew = false;
+                auto standing = [&](int code) { return !(thrown >> code & 1); };
+                int blocked = 0;
+                for (std::size_t k = 0; k < 4; ++k) {
+                    bool holds = false;
+                    for (int i = 0; i < height[k] && !holds; ++i)
+                        holds = standing(cards[k][std::size_t(i)]);
+                    blocked += holds;
+                }
+                moves = moves || blocked < 4;
+                for (int u = 1; u <= t; ++u) {
+                    int dealtStanding = 0;
+                    for (std::size_t k = 0; k < 4; ++k)
+                        dealtStanding += standing(dealtAt(k, u));
+                    blocked = std::max(blocked, dealtStanding);
+                }
+                const int spare = 4 - blocked;
+                Mask movedBefore = 0, onTop = 0;
+                for (int u = 0; u < t; ++u) {
+                    movedBefore |= onTopWhileMoving[std::size_t(u)];
+                    bool uncovered = false;
+                    for (std::size_t h = 0; h < 4 && !uncovered; ++h) {
+                        uncovered = true;
+                        for (int v = u + 1; v <= t && uncovered; ++v)
+                            uncovered = (thrown | moved) >> dealtAt(h, v) & 1;
+                    }
+                    if (uncovered)
+                        onTop |= onTopWhileMoving[std::size_t(u)];
+                }
+                const Mask resurfaced = onTop;
+                std::array<Mask, 4> inPlace{}; // on top of their own column
+                for (std::size_t k = 0; k < 4; ++k) {
+                    int above = 0, aboveSinceStart = 0;
+                    for (int i = height[k] + t - 1; i >= 0; --i) {
+                        if (aboveSinceStart > spare || above > 3)
+                            break;
+                        const int code = cards[k][std::size_t(i)];
+                        inPlace[k] |= bit(code);
+                        if (standing(code)) {
+                            ++above;
+                            aboveSinceStart += !(movedBefore >> code & 1);
+                        }
+                    }
+                    onTop |= inPlace[k];
+                }
+                if (spare > 0 && (onTop & ~onTopWhileMoving[std::size_t(t)])) {
+                    onTopWhileMoving[std::size_t(t)] |= onTop;
+                    moved |= onTop;
+                    grew = true;
+                }
+                auto throwOut = [&](Mask candidates, Mask beaters) {
+                    for (; candidates; candidates &= candidates - 1) {
+                        const int c = std::countr_zero(candidates);
+                        if (m_beaters[std::size_t(c)] & beaters & ~bit(c)) {
+                            thrown |= bit(c);
+                            ++found;
+                            grew = true;
+                        }
+                    }
+                };
+                for (std::size_t k = 0; k < 4; ++k)
+                    throwOut(inPlace[k] & ~thrown, moves ? onTop : onTop & ~inPlace[k]);
+                throwOut(resurfaced & ~thrown, onTop);
+                if (found > enough)
+                    return found;
+            }
+        }
+        return found;
     }
 
     // While no column is empty, cards leave the board only by being thrown out

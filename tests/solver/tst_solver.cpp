@@ -112,6 +112,7 @@ private slots:
     void fewerMarksNeverStandInForMore();
     void cardsDealtLastCapTheScore_data();
     void cardsDealtLastCapTheScore();
+    void aMovedCardComesBackAfterTheDeal();
     void stretchesBetweenDealsAreShortest();
     void expertNeverLooksIntoTheStock();
     void looksForAWinPastTheBudget_data();
@@ -239,6 +240,27 @@ void TestSolver::cardsDealtLastCapTheScore()
     QCOMPARE(verdict.highest, best);
 }
 
+// A win that needs a move before the last deal: the ace of hearts goes onto
+// the column the two of clubs leaves, gets the three of clubs dealt onto it,
+// and is on top again once the king of clubs beats that, to beat the nine of
+// hearts and lay bare the five of diamonds for the king dealt beside it. A
+// bound that left moves out would rule the win out.
+void TestSolver::aMovedCardComesBackAfterTheDeal()
+{
+    Game game;
+    game.Column1 = {card(5, Diamonds), card(14, Hearts)};
+    game.Column2 = {card(2, Clubs)};
+    game.Column3 = {card(12, Clubs)};
+    game.Column4 = {card(14, Spades)};
+    game.Stock = {card(9, Hearts), card(3, Clubs), card(13, Clubs), card(13, Diamonds)};
+    game.Score = 52 - 9; // the cards left out count as thrown out
+
+    QCOMPARE(plainBest(game), 48);
+    const Verdict verdict = Solve(game, 1'000'000);
+    QCOMPARE(verdict.outcome, Verdict::Won);
+    QCOMPARE(ScoreAfter(game, verdict.winningLine), 48);
+}
+
 // A winning line of seed 1 that first moves the three lone cards left round
 // the columns nineteen times; cleaned, three actions leave the board as those
 // twenty did.
@@ -312,7 +334,7 @@ void TestSolver::looksForAWinPastTheBudget_data()
 {
     QTest::addColumn<unsigned>("seed");
     QTest::addColumn<int>("outcome");
-    QTest::newRow("a win found past it") << 3u << int(Verdict::Won);
+    QTest::newRow("a win found past it") << 33u << int(Verdict::Won);
     QTest::newRow("a loss") << 26u << int(Verdict::Lost);
     QTest::newRow("another loss") << 63u << int(Verdict::Lost);
     QTest::newRow("a win further off") << 11u << int(Verdict::Unsettled);
