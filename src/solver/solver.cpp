@@ -31,7 +31,7 @@
 // to come and the same columns still to use, so every line of the second is
 // one of the first and scores at least as much there (a card only the first
 // has marked counts as thrown out unless the line uses it). So once the
-// first has been searched the second need not be (PositionSet::insert).
+// first has been searched the second need not be (PositionSet::covers).
 //
 // The relaxed rules let a move take a card into any empty column, not only
 // the first. Every line of the real rules is one of theirs, so a deal they
@@ -106,57 +106,37 @@ class PositionSet
 public:
     PositionSet() : m_slots(std::size_t(1) << 16) {}
 
-    // Keeps the position unless one with the same cards, bottoms, deals and
-    // bare columns and every mark of this one was kept before; true when kept.
-    bool insert(const Key &key)
-    {
-        if (2 * (m_used + 1) > m_slots.size())
-            grow();
-        const Mask board = key.board | Used;
-        for (std::size_t i = slotOf(board, key.bottoms);; i = (i + 1) & (m_slots.size() - 1)) {
-            Slot &slot = m_slots[i];
-            if (slot.board == 0) {
-                slot = {board, key.marked, key.bottoms, 0};
-                ++m_used;
-                ++m_count;
-                return true;
-            }
-            if (slot.board != board || slot.bottoms != key.bottoms)
-                continue;
-            auto coversIt = [&](Mask marked) { return (marked & key.marked) == key.marked; };
-            if (coversIt(slot.marked))
-                return false;
-            for (std::uint32_t m = slot.more; m; m = m_more[m - 1].next) {
-                if (coversIt(m_more[m - 1].marked))
-                    return false;
-            }
-            m_more.push_back({key.marked, slot.more});
-            slot.more = std::uint32_t(m_more.size());
-            ++m_count;
-            return true;
-        }
-    }
-
     // A position with the same cards, bottoms, deals and bare columns and
     // every mark of this one was kept.
     bool covers(const Key &key) const
     {
-        const Mask board = key.board | Used;
-        for (std::size_t i = slotOf(board, key.bottoms);; i = (i + 1) & (m_slots.size() - 1)) {
-            const Slot &slot = m_slots[i];
-            if (slot.board == 0)
-                return false;
-            if (slot.board != board || slot.bottoms != key.bottoms)
-                continue;
-            auto coversIt = [&](Mask marked) { return (marked & key.marked) == key.marked; };
-            if (coversIt(slot.marked))
-                return true;
-            for (std::uint32_t m = slot.more; m; m = m_more[m - 1].next) {
-                if (coversIt(m_more[m - 1].marked))
-                    return true;
-            }
+        const Slot &slot = m_slots[slotFor(key)];
+        if (slot.board == 0)
             return false;
+        auto coversIt = [&](Mask marked) { return (marked & key.marked) == key.marked; };
+        if (coversIt(slot.marked))
+            return true;
+        for (std::uint32_t m = slot.more; m; m = m_more[m - 1].next) {
+            if (coversIt(m_more[m - 1].marked))
+                return true;
         }
+        return false;
+    }
+
+    // Keeps a position that no position kept covers.
+    void insert(const Key &key)
+    {
+        if (2 * (m_used + 1) > m_slots.size())
+            grow();
+        Slot &slot = m_slots[slotFor(key)];
+        ++m_count;
+        if (slot.board == 0) {
+            slot = {key.board | Used, key.marked, key.bottoms, 0};
+            ++m_used;
+            return;
+        }
+        m_more.push_back({key.marked, slot.more});
+        slot.more = std::uint32_t(m_more.size());
     }
 
     std::size_t size() const { return m_count; }
@@ -173,6 +153,18 @@ private:
         Mask marked;
         std::uint32_t next;
     };
+
+    // The slot holding the position's cards, bottoms, deals and bare
+    // columns, or the free one where they would go.
+    std::size_t slotFor(const Key &key) const
+    {
+        const Mask board = key.board | Used;
+        std::size_t i = slotOf(board, key.bottoms);
+        while (m_slots[i].board != 0 &&
+               (m_slots[i].board != board || m_slots[i].bottoms != key.bottoms))
+            i = (i + 1) & (m_slots.size() - 1);
+        return i;
+    }
 
     std::size_t slotOf(Mask board, std::uint32_t bottoms) const
     {
