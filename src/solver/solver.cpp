@@ -630,6 +630,15 @@ private:
         return useless;
     }
 
+    // Column k from its bottom: its cards now, then one card a deal.
+    int cardFromHere(int k, int i) const
+    {
+        const int n = m_len[std::size_t(k)];
+        return i < n ? int(m_col[std::size_t(k)][std::size_t(i)])
+                     : m_stock[m_stock.size() - std::size_t(m_stockLeft) +
+                               std::size_t(4 * (i - n) + k)];
+    }
+
     // A bound on the best score: the least of those below. The first is the
     // closer one and the quicker; when it finds a column that might be
     // emptied, the one that allows for moves takes its place. When that
@@ -692,16 +701,12 @@ private:
     // `enough` are found.
     int mostThrownOutWithMoves(int enough) const
     {
-        const std::size_t next = m_stock.size() - std::size_t(m_stockLeft);
         const int times = m_stockLeft / 4;
         std::array<std::array<std::int8_t, 64>, 4> cards; // each column from its bottom
-        std::array<int, 4> height{};
+        const std::array<int, 4> &height = m_len;
         for (std::size_t k = 0; k < 4; ++k) {
-            height[k] = m_len[k];
             for (int i = 0; i < height[k] + times; ++i)
-                cards[k][std::size_t(i)] = std::int8_t(
-                    i < height[k] ? int(m_col[k][std::size_t(i)])
-                                  : m_stock[next + std::size_t(4 * (i - height[k])) + k]);
+                cards[k][std::size_t(i)] = std::int8_t(cardFromHere(int(k), i));
         }
         auto dealtAt = [&](std::size_t k, int u) {
             return int(cards[k][std::size_t(height[k] + u - 1)]);
@@ -801,13 +806,7 @@ private:
     // thrown out before: the sets may be larger than needed, never smaller.
     int mostStillThrownOut() const
     {
-        const std::size_t next = m_stock.size() - std::size_t(m_stockLeft);
-        // Column k from its bottom: its cards now, then one card a deal.
-        auto cardAt = [&](int k, int i) {
-            const int n = m_len[std::size_t(k)];
-            return i < n ? int(m_col[std::size_t(k)][std::size_t(i)])
-                         : m_stock[next + std::size_t(4 * (i - n) + k)];
-        };
+        auto cardAt = [this](int k, int i) { return cardFromHere(k, i); };
         Mask thrown = m_marked;
         if (!closeThrownOut(cardAt, m_len, m_stockLeft / 4, thrown))
             return -1;
@@ -1090,7 +1089,7 @@ Verdict Solve(const Game &game, std::uint64_t budget, const std::function<bool()
     relaxed.lookForAWinPastTheBudget(budget / 2);
     const int bound = relaxed.run();
     verdict.states = relaxed.states();
-    if (relaxed.settled()) { // as it is when it found 48
+    if (relaxed.settled() || relaxed.winSettled()) { // as it is when it found 48
         const int reaches = bound > verdict.lowest ? ScoreAfter(game, relaxed.bestLine()) : -1;
         if (reaches == 48)
             return won(relaxed.bestLine());
@@ -1128,11 +1127,6 @@ Verdict Solve(const Game &game, std::uint64_t budget, const std::function<bool()
             return verdict;
         verdict.outcome = Verdict::Lost;
         verdict.highest = std::min(relaxed.ceiling(), 47);
-        const int reaches = bound > verdict.lowest ? ScoreAfter(game, relaxed.bestLine()) : -1;
-        if (reaches > verdict.lowest) {
-            verdict.lowest = reaches;
-            verdict.bestLine = relaxed.bestLine();
-        }
         return verdict;
     }
     Search real(game, budget, verdict.lowest, false, asked);
