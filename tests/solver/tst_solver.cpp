@@ -113,6 +113,7 @@ private slots:
     void cardsDealtLastCapTheScore_data();
     void cardsDealtLastCapTheScore();
     void aMovedCardComesBackAfterTheDeal();
+    void aCardMovedAwayNoLongerStandsInTheWay();
     void stretchesBetweenDealsAreShortest();
     void expertNeverLooksIntoTheStock();
     void looksForAWinPastTheBudget_data();
@@ -254,6 +255,30 @@ void TestSolver::aMovedCardComesBackAfterTheDeal()
     game.Column4 = {card(14, Spades)};
     game.Stock = {card(9, Hearts), card(3, Clubs), card(13, Clubs), card(13, Diamonds)};
     game.Score = 52 - 9; // the cards left out count as thrown out
+
+    QCOMPARE(plainBest(game), 48);
+    const Verdict verdict = Solve(game, 1'000'000);
+    QCOMPARE(verdict.outcome, Verdict::Won);
+    QCOMPARE(ScoreAfter(game, verdict.winningLine), 48);
+}
+
+// A win that lays the ace of spades bare after the deal, from under the seven
+// of spades and the ace of clubs dealt onto it: the ace of hearts that lay on
+// the seven went before the deal, onto the column the seven of clubs left for
+// the one the nine of diamonds left, and two columns are emptied after the
+// deal for the two cards. A bound that still counted the ace of hearts as in
+// the way, or that let no card have three standing cards above it in its
+// column (those two and the ace of hearts, now at the foot of another), would
+// rule the win out.
+void TestSolver::aCardMovedAwayNoLongerStandsInTheWay()
+{
+    Game game;
+    game.Column1 = {card(10, Diamonds)};
+    game.Column2 = {card(7, Clubs)};
+    game.Column3 = {card(9, Diamonds)};
+    game.Column4 = {card(14, Spades), card(7, Spades), card(14, Hearts)};
+    game.Stock = {card(13, Clubs), card(14, Diamonds), card(12, Diamonds), card(14, Clubs)};
+    game.Score = 52 - 10; // the cards left out count as thrown out
 
     QCOMPARE(plainBest(game), 48);
     const Verdict verdict = Solve(game, 1'000'000);
