@@ -114,6 +114,7 @@ private slots:
     void cardsDealtLastCapTheScore();
     void aMovedCardComesBackAfterTheDeal();
     void aCardMovedAwayNoLongerStandsInTheWay();
+    void aMoveTakesTheFirstEmptyColumn();
     void stretchesBetweenDealsAreShortest();
     void expertNeverLooksIntoTheStock();
     void looksForAWinPastTheBudget_data();
@@ -284,6 +285,27 @@ void TestSolver::aCardMovedAwayNoLongerStandsInTheWay()
     const Verdict verdict = Solve(game, 1'000'000);
     QCOMPARE(verdict.outcome, Verdict::Won);
     QCOMPARE(ScoreAfter(game, verdict.winningLine), 48);
+}
+
+// A move takes a card into the first other empty column, not the one a line
+// would choose. The ace of clubs would win from the fourth column: the two
+// and the ace of diamonds dealt onto it come off, and it is on top again to
+// beat the seven of clubs. But a move from the second takes it to the first,
+// and there, or left where it is, it loses with 47; a search that let moves
+// choose their column would call the deal won.
+void TestSolver::aMoveTakesTheFirstEmptyColumn()
+{
+    Game game;
+    game.Column2 = {card(14, Clubs)};
+    game.Stock = {card(2, Clubs),     card(14, Spades), card(14, Hearts),  card(2, Diamonds),
+                  card(13, Diamonds), card(7, Clubs),   card(4, Diamonds), card(14, Diamonds)};
+    game.Score = 52 - 9; // the cards left out count as thrown out
+
+    QCOMPARE(plainBest(game), 47);
+    const Verdict verdict = Solve(game, 1'000'000);
+    QCOMPARE(verdict.outcome, Verdict::Lost);
+    QCOMPARE(verdict.lowest, 47);
+    QCOMPARE(verdict.highest, 47);
 }
 
 // A winning line of seed 1 that first moves the three lone cards left round
