@@ -115,6 +115,7 @@ private slots:
     void aMovedCardComesBackAfterTheDeal();
     void aCardMovedAwayNoLongerStandsInTheWay();
     void aMoveTakesTheFirstEmptyColumn();
+    void aMoveGoesPastAColumnOnlyWhileItsCardStays();
     void stretchesBetweenDealsAreShortest();
     void expertNeverLooksIntoTheStock();
     void looksForAWinPastTheBudget_data();
@@ -306,6 +307,28 @@ void TestSolver::aMoveTakesTheFirstEmptyColumn()
     QCOMPARE(verdict.outcome, Verdict::Lost);
     QCOMPARE(verdict.lowest, 47);
     QCOMPARE(verdict.highest, 47);
+}
+
+// A column whose cards are all marked is empty on the line played (a marked
+// card is thrown out when it is marked), so a move from another column lands
+// there first unless the line kept the column's top card. On this deal the
+// search comes to such a move: the four of clubs goes to the fourth column
+// while the jack of spades, beaten by the ace of spades, lies marked and alone
+// on the third. A search that did not keep the jack for the move would hand
+// back a winning line that does not win when played.
+void TestSolver::aMoveGoesPastAColumnOnlyWhileItsCardStays()
+{
+    Game game;
+    game.Column1 = {card(11, Spades)};
+    game.Column2 = {card(14, Spades), card(4, Clubs)};
+    game.Column4 = {card(3, Clubs)};
+    game.Stock = {card(4, Diamonds), card(14, Clubs), card(14, Diamonds), card(14, Hearts)};
+    game.Score = 52 - 8; // the cards left out count as thrown out
+
+    QCOMPARE(plainBest(game), 48);
+    const Verdict verdict = Solve(game, 1'000'000);
+    QCOMPARE(verdict.outcome, Verdict::Won);
+    QCOMPARE(ScoreAfter(game, verdict.winningLine), 48);
 }
 
 // A winning line of seed 1 that first moves the three lone cards left round
