@@ -116,6 +116,7 @@ private slots:
     void aCardMovedAwayNoLongerStandsInTheWay();
     void aMoveTakesTheFirstEmptyColumn();
     void aMoveGoesPastAColumnOnlyWhileItsCardStays();
+    void aCardOfNoUseAsABeaterStillSteersAMove();
     void stretchesBetweenDealsAreShortest();
     void expertNeverLooksIntoTheStock();
     void looksForAWinPastTheBudget_data();
@@ -324,6 +325,27 @@ void TestSolver::aMoveGoesPastAColumnOnlyWhileItsCardStays()
     game.Column4 = {card(3, Clubs)};
     game.Stock = {card(4, Diamonds), card(14, Clubs), card(14, Diamonds), card(14, Hearts)};
     game.Score = 52 - 8; // the cards left out count as thrown out
+
+    QCOMPARE(plainBest(game), 48);
+    const Verdict verdict = Solve(game, 1'000'000);
+    QCOMPARE(verdict.outcome, Verdict::Won);
+    QCOMPARE(ScoreAfter(game, verdict.winningLine), 48);
+}
+
+// A marked card that can never beat anything may still steer a move: the two
+// of diamonds, beaten by the ten and the lowest diamond left, goes to the
+// first column so that the ten, moved next, lands in the third column, not
+// the first, as the winning line needs. So under the real rules positions
+// that differ only in where such a card lies are kept apart: taken as one,
+// they would make this deal lost with 47.
+void TestSolver::aCardOfNoUseAsABeaterStillSteersAMove()
+{
+    Game game;
+    game.Column2 = {card(10, Diamonds)};
+    game.Column3 = {card(2, Diamonds)};
+    game.Stock = {card(14, Clubs),    card(2, Clubs), card(14, Spades), card(14, Hearts),
+                  card(14, Diamonds), card(7, Clubs), card(12, Hearts), card(6, Clubs)};
+    game.Score = 52 - 10; // the cards left out count as thrown out
 
     QCOMPARE(plainBest(game), 48);
     const Verdict verdict = Solve(game, 1'000'000);
