@@ -113,10 +113,8 @@ private slots:
     void cardsDealtLastCapTheScore_data();
     void cardsDealtLastCapTheScore();
     void aMovedCardComesBackAfterTheDeal();
-    void aCardMovedAwayNoLongerStandsInTheWay();
-    void aMoveTakesTheFirstEmptyColumn();
-    void aMoveGoesPastAColumnOnlyWhileItsCardStays();
-    void aCardOfNoUseAsABeaterStillSteersAMove();
+    void rulesEasyToGetWrong_data();
+    void rulesEasyToGetWrong();
     void stretchesBetweenDealsAreShortest();
     void expertNeverLooksIntoTheStock();
     void looksForAWinPastTheBudget_data();
@@ -265,92 +263,94 @@ void TestSolver::aMovedCardComesBackAfterTheDeal()
     QCOMPARE(ScoreAfter(game, verdict.winningLine), 48);
 }
 
-// A win that lays the ace of spades bare after the deal, from under the seven
-// of spades and the ace of clubs dealt onto it: the ace of hearts that lay on
-// the seven went before the deal, onto the column the seven of clubs left for
-// the one the nine of diamonds left, and two columns are emptied after the
-// deal for the two cards. A bound that still counted the ace of hearts as in
-// the way, or that let no card have three standing cards above it in its
-// column (those two and the ace of hearts, now at the foot of another), would
-// rule the win out.
-void TestSolver::aCardMovedAwayNoLongerStandsInTheWay()
+// Small positions, each built so that a rule of the search or of its bounds
+// decides the answer; the four columns and the stock, with the best score.
+void TestSolver::rulesEasyToGetWrong_data()
 {
-    Game game;
-    game.Column1 = {card(10, Diamonds)};
-    game.Column2 = {card(7, Clubs)};
-    game.Column3 = {card(9, Diamonds)};
-    game.Column4 = {card(14, Spades), card(7, Spades), card(14, Hearts)};
-    game.Stock = {card(13, Clubs), card(14, Diamonds), card(12, Diamonds), card(14, Clubs)};
-    game.Score = 52 - 10; // the cards left out count as thrown out
+    using Pile = std::vector<int>;
+    QTest::addColumn<Pile>("column1");
+    QTest::addColumn<Pile>("column2");
+    QTest::addColumn<Pile>("column3");
+    QTest::addColumn<Pile>("column4");
+    QTest::addColumn<Pile>("stock");
+    QTest::addColumn<int>("best");
 
-    QCOMPARE(plainBest(game), 48);
-    const Verdict verdict = Solve(game, 1'000'000);
-    QCOMPARE(verdict.outcome, Verdict::Won);
-    QCOMPARE(ScoreAfter(game, verdict.winningLine), 48);
+    // A win that lays the ace of spades bare after the deal, from under the
+    // seven of spades and the ace of clubs dealt onto it: the ace of hearts
+    // that lay on the seven went before the deal, onto the column the seven of
+    // clubs left for the one the nine of diamonds left, and two columns are
+    // emptied after the deal for the two cards. A bound that still counted the
+    // ace of hearts as in the way, or that let no card have three standing
+    // cards above it in its column (those two and the ace of hearts, now at
+    // the foot of another), would rule the win out.
+    QTest::newRow("a card moved away no longer stands in the way")
+        << Pile{card(10, Diamonds)} << Pile{card(7, Clubs)} << Pile{card(9, Diamonds)}
+        << Pile{card(14, Spades), card(7, Spades), card(14, Hearts)}
+        << Pile{card(13, Clubs), card(14, Diamonds), card(12, Diamonds), card(14, Clubs)} << 48;
+
+    // A move takes a card into the first other empty column, not the one a
+    // line would choose. The ace of clubs would win from the fourth column:
+    // the two and the ace of diamonds dealt onto it come off, and it is on top
+    // again to beat the seven of clubs. But a move from the second takes it to
+    // the first, and there, or left where it is, it loses with 47; a search
+    // that let moves choose their column would call the deal won.
+    QTest::newRow("a move takes the first empty column")
+        << Pile{} << Pile{card(14, Clubs)} << Pile{} << Pile{}
+        << Pile{card(2, Clubs),     card(14, Spades), card(14, Hearts),  card(2, Diamonds),
+                card(13, Diamonds), card(7, Clubs),   card(4, Diamonds), card(14, Diamonds)}
+        << 47;
+
+    // A column whose cards are all marked is empty on the line played (a
+    // marked card is thrown out when it is marked), so a move from another
+    // column lands there first unless the line kept the column's top card. On
+    // this deal the search comes to such a move: the four of clubs goes to the
+    // fourth column while the jack of spades, beaten by the ace of spades, lies
+    // marked and alone on the third. A search that did not keep the jack for
+    // the move would hand back a winning line that does not win when played.
+    QTest::newRow("a move goes past a column only while its card stays")
+        << Pile{card(11, Spades)} << Pile{card(14, Spades), card(4, Clubs)} << Pile{}
+        << Pile{card(3, Clubs)}
+        << Pile{card(4, Diamonds), card(14, Clubs), card(14, Diamonds), card(14, Hearts)} << 48;
+
+    // A marked card that can never beat anything may still steer a move: the
+    // two of diamonds, beaten by the ten and the lowest diamond left, goes to
+    // the first column so that the ten, moved next, lands in the third column,
+    // not the first, as the winning line needs. So under the real rules
+    // positions that differ only in where such a card lies are kept apart:
+    // taken as one, they would make this deal lost with 47.
+    QTest::newRow("a card of no use as a beater still steers a move")
+        << Pile{} << Pile{card(10, Diamonds)} << Pile{card(2, Diamonds)} << Pile{}
+        << Pile{card(14, Clubs),    card(2, Clubs), card(14, Spades), card(14, Hearts),
+                card(14, Diamonds), card(7, Clubs), card(12, Hearts), card(6, Clubs)}
+        << 48;
 }
 
-// A move takes a card into the first other empty column, not the one a line
-// would choose. The ace of clubs would win from the fourth column: the two
-// and the ace of diamonds dealt onto it come off, and it is on top again to
-// beat the seven of clubs. But a move from the second takes it to the first,
-// and there, or left where it is, it loses with 47; a search that let moves
-// choose their column would call the deal won.
-void TestSolver::aMoveTakesTheFirstEmptyColumn()
+void TestSolver::rulesEasyToGetWrong()
 {
+    using Pile = std::vector<int>;
+    QFETCH(Pile, column1);
+    QFETCH(Pile, column2);
+    QFETCH(Pile, column3);
+    QFETCH(Pile, column4);
+    QFETCH(Pile, stock);
+    QFETCH(int, best);
     Game game;
-    game.Column2 = {card(14, Clubs)};
-    game.Stock = {card(2, Clubs),     card(14, Spades), card(14, Hearts),  card(2, Diamonds),
-                  card(13, Diamonds), card(7, Clubs),   card(4, Diamonds), card(14, Diamonds)};
-    game.Score = 52 - 9; // the cards left out count as thrown out
+    game.Column1 = column1;
+    game.Column2 = column2;
+    game.Column3 = column3;
+    game.Column4 = column4;
+    game.Stock = stock;
+    // The cards left out count as thrown out.
+    game.Score =
+        52 - int(column1.size() + column2.size() + column3.size() + column4.size() + stock.size());
 
-    QCOMPARE(plainBest(game), 47);
+    QCOMPARE(plainBest(game), best);
     const Verdict verdict = Solve(game, 1'000'000);
-    QCOMPARE(verdict.outcome, Verdict::Lost);
-    QCOMPARE(verdict.lowest, 47);
-    QCOMPARE(verdict.highest, 47);
-}
-
-// A column whose cards are all marked is empty on the line played (a marked
-// card is thrown out when it is marked), so a move from another column lands
-// there first unless the line kept the column's top card. On this deal the
-// search comes to such a move: the four of clubs goes to the fourth column
-// while the jack of spades, beaten by the ace of spades, lies marked and alone
-// on the third. A search that did not keep the jack for the move would hand
-// back a winning line that does not win when played.
-void TestSolver::aMoveGoesPastAColumnOnlyWhileItsCardStays()
-{
-    Game game;
-    game.Column1 = {card(11, Spades)};
-    game.Column2 = {card(14, Spades), card(4, Clubs)};
-    game.Column4 = {card(3, Clubs)};
-    game.Stock = {card(4, Diamonds), card(14, Clubs), card(14, Diamonds), card(14, Hearts)};
-    game.Score = 52 - 8; // the cards left out count as thrown out
-
-    QCOMPARE(plainBest(game), 48);
-    const Verdict verdict = Solve(game, 1'000'000);
-    QCOMPARE(verdict.outcome, Verdict::Won);
-    QCOMPARE(ScoreAfter(game, verdict.winningLine), 48);
-}
-
-// A marked card that can never beat anything may still steer a move: the two
-// of diamonds, beaten by the ten and the lowest diamond left, goes to the
-// first column so that the ten, moved next, lands in the third column, not
-// the first, as the winning line needs. So under the real rules positions
-// that differ only in where such a card lies are kept apart: taken as one,
-// they would make this deal lost with 47.
-void TestSolver::aCardOfNoUseAsABeaterStillSteersAMove()
-{
-    Game game;
-    game.Column2 = {card(10, Diamonds)};
-    game.Column3 = {card(2, Diamonds)};
-    game.Stock = {card(14, Clubs),    card(2, Clubs), card(14, Spades), card(14, Hearts),
-                  card(14, Diamonds), card(7, Clubs), card(12, Hearts), card(6, Clubs)};
-    game.Score = 52 - 10; // the cards left out count as thrown out
-
-    QCOMPARE(plainBest(game), 48);
-    const Verdict verdict = Solve(game, 1'000'000);
-    QCOMPARE(verdict.outcome, Verdict::Won);
-    QCOMPARE(ScoreAfter(game, verdict.winningLine), 48);
+    QCOMPARE(verdict.outcome, best == 48 ? Verdict::Won : Verdict::Lost);
+    QCOMPARE(verdict.lowest, best);
+    QCOMPARE(verdict.highest, best);
+    if (best == 48)
+        QCOMPARE(ScoreAfter(game, verdict.winningLine), 48);
 }
 
 // A winning line of seed 1 that first moves the three lone cards left round
