@@ -1067,6 +1067,7 @@ Verdict Solve(const Game &game, std::uint64_t budget, const std::function<bool()
         verdict.outcome = Verdict::Won;
         verdict.lowest = verdict.highest = 48;
         verdict.winningLine = CleanLine(game, line);
+        verdict.bestLine.clear(); // a line the relaxed search found short of the win
         return verdict;
     };
 

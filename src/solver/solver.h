@@ -55,7 +55,7 @@ struct Verdict {
     int lowest = 0, highest = 48;
     std::vector<Action> winningLine;
     // Of a lost deal, a line that reaches `lowest` when the search found one
-    // (the sensible player's play may reach it instead).
+    // (the sensible player's play may reach it instead); empty for a won one.
     std::vector<Action> bestLine;
     std::uint64_t states = 0; // positions searched
 };
