@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The exact solver against a plain search through the rules of every position
-// a deal can reach, on deals with a few deals of the stock left.
+// a deal can reach, on deals with a few deals of the stock left and on
+// positions of a few cards.
 
 #include "cards.h"
 #include "game.h"
@@ -10,6 +11,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 #include <unordered_set>
@@ -75,6 +77,38 @@ Game midGame(unsigned seed, int dealsLeft)
     return game;
 }
 
+// A position of a few cards: the four aces and some others, none to three in
+// a column, and `dealsLeft` deals in the stock; the cards left out count as
+// thrown out. Columns start empty here far more often than in a dealt game.
+Game fewCards(unsigned seed, int dealsLeft)
+{
+    std::mt19937 rng(seed);
+    std::vector<int> others;
+    for (int code = 4; code < 52; ++code)
+        others.push_back(code);
+    std::shuffle(others.begin(), others.end(), rng);
+    std::array<int, 4> heights{};
+    int count = 4 * dealsLeft;
+    for (int &height : heights) {
+        height = int(rng() % 4);
+        count += height;
+    }
+    std::vector<int> cards{0, 1, 2, 3}; // the aces
+    cards.insert(cards.end(), others.begin(), others.begin() + (count - 4));
+    std::shuffle(cards.begin(), cards.end(), rng);
+    Game game;
+    std::size_t next = 0;
+    for (int k = 1; k <= 4; ++k) {
+        for (int i = 0; i < heights[std::size_t(k - 1)]; ++i)
+            game.column(k).push_back(cards[next++]);
+    }
+    while (next < cards.size())
+        game.Stock.push_back(cards[next++]);
+    game.Score = 52 - count;
+    game.UpdateSuitMax();
+    return game;
+}
+
 // Whether a winning line is one a player could watch: every action changes
 // the board, no position comes twice, no single action can be left out.
 QString whyNotClean(const Game &start, const std::vector<Action> &line)
@@ -126,22 +160,26 @@ void TestSolver::matchesPlainSearch_data()
 {
     QTest::addColumn<int>("dealsLeft");
     QTest::addColumn<int>("deals");
-    QTest::newRow("last deal") << 1 << 150;
-    QTest::newRow("two deals left") << 2 << 100;
-    QTest::newRow("three deals left") << 3 << 100;
-    QTest::newRow("four deals left") << 4 << 30;
-    QTest::newRow("five deals left") << 5 << 40;
-    QTest::newRow("six deals left") << 6 << 20;
+    QTest::addColumn<bool>("few"); // positions of a few cards in place of dealt games
+    QTest::newRow("last deal") << 1 << 150 << false;
+    QTest::newRow("two deals left") << 2 << 100 << false;
+    QTest::newRow("three deals left") << 3 << 100 << false;
+    QTest::newRow("four deals left") << 4 << 30 << false;
+    QTest::newRow("five deals left") << 5 << 40 << false;
+    QTest::newRow("six deals left") << 6 << 20 << false;
+    QTest::newRow("a few cards, last deal") << 1 << 3000 << true;
+    QTest::newRow("a few cards, two deals left") << 2 << 500 << true;
 }
 
 void TestSolver::matchesPlainSearch()
 {
     QFETCH(int, dealsLeft);
     QFETCH(int, deals);
+    QFETCH(bool, few);
     int won = 0;
     for (int i = 0; i < deals; ++i) {
         const unsigned seed = unsigned(1000 * dealsLeft + i);
-        const Game game = midGame(seed, dealsLeft);
+        const Game game = few ? fewCards(seed, dealsLeft) : midGame(seed, dealsLeft);
         const int expected = plainBest(game);
         const Verdict verdict = Solve(game, 10'000'000);
         const QByteArray where = QByteArray::number(seed);
