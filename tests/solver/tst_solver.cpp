@@ -3,6 +3,7 @@
 // a deal can reach, on deals with a few deals of the stock left and on
 // positions of a few cards.
 
+#include "boardtext.h"
 #include "cards.h"
 #include "game.h"
 #include "players.h"
@@ -146,7 +147,6 @@ private slots:
     void fewerMarksNeverStandInForMore();
     void cardsDealtLastCapTheScore_data();
     void cardsDealtLastCapTheScore();
-    void aMovedCardComesBackAfterTheDeal();
     void rulesEasyToGetWrong_data();
     void rulesEasyToGetWrong();
     void stretchesBetweenDealsAreShortest();
@@ -280,38 +280,21 @@ void TestSolver::cardsDealtLastCapTheScore()
     QCOMPARE(verdict.highest, best);
 }
 
-// A win that needs a move before the last deal: the ace of hearts goes onto
-// the column the two of clubs leaves, gets the three of clubs dealt onto it,
-// and is on top again once the king of clubs beats that, to beat the nine of
-// hearts and lay bare the five of diamonds for the king dealt beside it. A
-// bound that left moves out would rule the win out.
-void TestSolver::aMovedCardComesBackAfterTheDeal()
-{
-    Game game;
-    game.Column1 = {card(5, Diamonds), card(14, Hearts)};
-    game.Column2 = {card(2, Clubs)};
-    game.Column3 = {card(12, Clubs)};
-    game.Column4 = {card(14, Spades)};
-    game.Stock = {card(9, Hearts), card(3, Clubs), card(13, Clubs), card(13, Diamonds)};
-    game.Score = 52 - 9; // the cards left out count as thrown out
-
-    QCOMPARE(plainBest(game), 48);
-    const Verdict verdict = Solve(game, 1'000'000);
-    QCOMPARE(verdict.outcome, Verdict::Won);
-    QCOMPARE(ScoreAfter(game, verdict.winningLine), 48);
-}
-
 // Small positions, each built so that a rule of the search or of its bounds
-// decides the answer; the four columns and the stock, with the best score.
+// decides the answer: the board and the stock, with the best score.
 void TestSolver::rulesEasyToGetWrong_data()
 {
-    using Pile = std::vector<int>;
-    QTest::addColumn<Pile>("column1");
-    QTest::addColumn<Pile>("column2");
-    QTest::addColumn<Pile>("column3");
-    QTest::addColumn<Pile>("column4");
-    QTest::addColumn<Pile>("stock");
+    QTest::addColumn<QString>("board");
+    QTest::addColumn<QString>("stock");
     QTest::addColumn<int>("best");
+
+    // A win that needs a move before the last deal: the ace of hearts goes
+    // onto the column the two of clubs leaves, gets the three of clubs dealt
+    // onto it, and is on top again once the king of clubs beats that, to beat
+    // the nine of hearts and lay bare the five of diamonds for the king dealt
+    // beside it. A bound that left moves out would rule the win out.
+    QTest::newRow("a moved card comes back after the deal") << "5D AH|2C|QC|AS"
+                                                            << "9H 3C KC KD" << 48;
 
     // A win that lays the ace of spades bare after the deal, from under the
     // seven of spades and the ace of clubs dealt onto it: the ace of hearts
@@ -321,10 +304,8 @@ void TestSolver::rulesEasyToGetWrong_data()
     // ace of hearts as in the way, or that let no card have three standing
     // cards above it in its column (those two and the ace of hearts, now at
     // the foot of another), would rule the win out.
-    QTest::newRow("a card moved away no longer stands in the way")
-        << Pile{card(10, Diamonds)} << Pile{card(7, Clubs)} << Pile{card(9, Diamonds)}
-        << Pile{card(14, Spades), card(7, Spades), card(14, Hearts)}
-        << Pile{card(13, Clubs), card(14, Diamonds), card(12, Diamonds), card(14, Clubs)} << 48;
+    QTest::newRow("a card moved away no longer stands in the way") << "10D|7C|9D|AS 7S AH"
+                                                                   << "KC AD QD AC" << 48;
 
     // A move takes a card into the first other empty column, not the one a
     // line would choose. The ace of clubs would win from the fourth column:
@@ -332,11 +313,8 @@ void TestSolver::rulesEasyToGetWrong_data()
     // again to beat the seven of clubs. But a move from the second takes it to
     // the first, and there, or left where it is, it loses with 47; a search
     // that let moves choose their column would call the deal won.
-    QTest::newRow("a move takes the first empty column")
-        << Pile{} << Pile{card(14, Clubs)} << Pile{} << Pile{}
-        << Pile{card(2, Clubs),     card(14, Spades), card(14, Hearts),  card(2, Diamonds),
-                card(13, Diamonds), card(7, Clubs),   card(4, Diamonds), card(14, Diamonds)}
-        << 47;
+    QTest::newRow("a move takes the first empty column") << "-|AC|-|-"
+                                                         << "2C AS AH 2D KD 7C 4D AD" << 47;
 
     // A column whose cards are all marked is empty on the line played (a
     // marked card is thrown out when it is marked), so a move from another
@@ -345,10 +323,8 @@ void TestSolver::rulesEasyToGetWrong_data()
     // fourth column while the jack of spades, beaten by the ace of spades, lies
     // marked and alone on the third. A search that did not keep the jack for
     // the move would hand back a winning line that does not win when played.
-    QTest::newRow("a move goes past a column only while its card stays")
-        << Pile{card(11, Spades)} << Pile{card(14, Spades), card(4, Clubs)} << Pile{}
-        << Pile{card(3, Clubs)}
-        << Pile{card(4, Diamonds), card(14, Clubs), card(14, Diamonds), card(14, Hearts)} << 48;
+    QTest::newRow("a move goes past a column only while its card stays") << "JS|AS 4C|-|3C"
+                                                                         << "4D AC AD AH" << 48;
 
     // A marked card that can never beat anything may still steer a move: the
     // two of diamonds, beaten by the ten and the lowest diamond left, goes to
@@ -357,30 +333,21 @@ void TestSolver::rulesEasyToGetWrong_data()
     // positions that differ only in where such a card lies are kept apart:
     // taken as one, they would make this deal lost with 47.
     QTest::newRow("a card of no use as a beater still steers a move")
-        << Pile{} << Pile{card(10, Diamonds)} << Pile{card(2, Diamonds)} << Pile{}
-        << Pile{card(14, Clubs),    card(2, Clubs), card(14, Spades), card(14, Hearts),
-                card(14, Diamonds), card(7, Clubs), card(12, Hearts), card(6, Clubs)}
-        << 48;
+        << "-|10D|2D|-"
+        << "AC 2C AS AH AD 7C QH 6C" << 48;
 }
 
 void TestSolver::rulesEasyToGetWrong()
 {
-    using Pile = std::vector<int>;
-    QFETCH(Pile, column1);
-    QFETCH(Pile, column2);
-    QFETCH(Pile, column3);
-    QFETCH(Pile, column4);
-    QFETCH(Pile, stock);
+    QFETCH(QString, board);
+    QFETCH(QString, stock);
     QFETCH(int, best);
     Game game;
-    game.Column1 = column1;
-    game.Column2 = column2;
-    game.Column3 = column3;
-    game.Column4 = column4;
-    game.Stock = stock;
-    // The cards left out count as thrown out.
-    game.Score =
-        52 - int(column1.size() + column2.size() + column3.size() + column4.size() + stock.size());
+    setBoard(game, board, stock);
+    int cards = int(game.Stock.size());
+    for (int k = 1; k <= 4; ++k)
+        cards += int(game.column(k).size());
+    game.Score = 52 - cards; // the cards left out count as thrown out
 
     QCOMPARE(plainBest(game), best);
     const Verdict verdict = Solve(game, 1'000'000);
