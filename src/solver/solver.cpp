@@ -33,6 +33,20 @@
 // has marked counts as thrown out unless the line uses it). So once the
 // first has been searched the second need not be (PositionSet::covers).
 //
+// A card outranked from now to the end is of no more use. Within one time
+// between deals the highest top card of a suit never goes down: a top card
+// leaves only by being thrown out, beaten by a higher one on top, or by a
+// move, which keeps it on top. So once a higher card of its suit lies on top
+// (one not marked, so on the board in every line the position stands for),
+// a card is outranked for the rest of the time, and so it is from a deal on
+// whenever the deal brings a higher card of its suit. A marked card
+// outranked now and in every time still to come beats nothing that a card on
+// top could not beat then instead, so throwing it out when it was marked does
+// as well as any use of it: under the relaxed rules, where a card kept only
+// to hold a column never matters, it comes off as soon as it is on top and
+// counts as gone below it; under the real rules once the stock is out, when
+// which column a move takes no longer matters either.
+//
 // The relaxed rules let a move take a card into any empty column, not only
 // the first. Every line of the real rules is one of theirs, so a deal they
 // cannot win is lost, and their best score bounds the real one. Under them a
@@ -232,6 +246,19 @@ public:
                 m_toCome[std::size_t(d)][std::size_t(k)] |= bit(m_stock[std::size_t(4 * d + k)]);
         }
         m_ceiling = std::min(m_ceiling, mostEverThrownOut());
+        // The cards each of the last r deals brings a higher card of their
+        // suit for; with none to come, every card but the aces.
+        const int deals = m_stockLeft / 4;
+        m_outrankedByEveryDeal.assign(std::size_t(deals + 1), ((Mask(1) << 52) - 1) & ~Aces);
+        for (int r = 1; r <= deals; ++r) {
+            Mask outranked = 0;
+            for (std::size_t i = m_stock.size() - std::size_t(4 * r), n = i + 4; i < n; ++i) {
+                for (int code = 0; code < 52; ++code)
+                    outranked |= (m_beaters[std::size_t(code)] >> m_stock[i] & 1) << code;
+            }
+            m_outrankedByEveryDeal[std::size_t(r)] =
+                m_outrankedByEveryDeal[std::size_t(r - 1)] & outranked;
+        }
     }
 
     // The best score found above the floor, or the floor.
@@ -380,7 +407,7 @@ private:
     // made of a settled position only, where none of them lies on top.
     Key key() const
     {
-        const Mask gone = m_relaxed ? uselessMarked() : 0;
+        const Mask gone = m_relaxed ? uselessMarked() | outrankedToTheEnd() : 0;
         std::uint32_t bottoms = 0;
         for (int k = 0; k < 4; ++k) {
             const auto &col = m_col[std::size_t(k)];
@@ -431,12 +458,14 @@ private:
 
     // Brings the position to rest after a step: marks what is beaten and,
     // under the relaxed rules, takes off at once every marked top card that
-    // can never be of use (uselessMarked). Such a card only stands in the
-    // way: a line that keeps it does no better than the same line without it.
+    // can never be of use (uselessMarked, and those outranked to the end).
+    // Such a card only stands in the way: a line that keeps it does no better
+    // than the same line without it. Once the stock is out, the real rules
+    // take off those outranked to the end as well.
     void settle()
     {
         markBeaten();
-        if (!m_relaxed)
+        if (!m_relaxed && m_stockLeft > 0)
             return;
         for (int k; (k = firstUselessMarkedTop()) >= 0;) {
             m_takenOff.push_back({k, takeOff(k)});
@@ -604,12 +633,32 @@ private:
     // A column whose top card is a marked one of no use, or -1.
     int firstUselessMarkedTop() const
     {
-        const Mask useless = uselessMarked();
+        const Mask useless = (m_relaxed ? uselessMarked() : 0) | outrankedToTheEnd();
+        const Mask later = m_outrankedByEveryDeal[std::size_t(m_stockLeft / 4)];
         for (int k = 0; k < 4; ++k) {
-            if (top(k) >= 0 && (useless >> top(k) & 1))
+            const int t = top(k);
+            if (t < 0 || !marked(t))
+                continue;
+            if (useless >> t & 1)
                 return k;
+            if (!(later >> t & 1))
+                continue;
+            for (int j = 0; j < 4; ++j) {
+                const int other = top(j);
+                if (j != k && other >= 0 && !marked(other) && beats(other, t))
+                    return k; // outranked now, and in every time to come
+            }
         }
         return -1;
+    }
+
+    // The marked cards outranked from the deal that began this time to the
+    // end: each deal from it on brings a higher card of their suit.
+    Mask outrankedToTheEnd() const
+    {
+        if (m_dealt == 0)
+            return 0; // this time began before the search
+        return m_marked & m_outrankedByEveryDeal[std::size_t(m_stockLeft / 4 + 1)];
     }
 
     // The marked cards that can never be of use: of each suit, the lowest
@@ -1042,6 +1091,7 @@ private:
     int m_stockLeft = 0;
     int m_dealt = 0;
     std::array<Mask, 52> m_beaters{};
+    std::vector<Mask> m_outrankedByEveryDeal; // by the deals to come, see the constructor
 
     std::uint64_t m_budget;
     std::uint64_t m_winBudget = 0; // positions past the budget spent on a win alone

@@ -335,6 +335,26 @@ void TestSolver::rulesEasyToGetWrong_data()
     QTest::newRow("a card of no use as a beater still steers a move")
         << "-|10D|2D|-"
         << "AC 2C AS AH AD 7C QH 6C" << 48;
+
+    // Once the stock is out a marked card comes off at once only while a
+    // higher card of its suit lies on top. The jack of hearts, marked before
+    // the deal when the ace of hearts is laid bare, is on top again after it,
+    // with the ace under the ace of clubs, and it is the one card that can
+    // beat the two of hearts the deal brings. Taking off every marked card
+    // once the stock is out would lose that throw-out, with 46.
+    QTest::newRow("a marked card outranked no longer may still be of use")
+        << "-|-|AD QS JH|AH 7D 10C"
+        << "AS 2H 9S AC" << 47;
+
+    // Before that, only a card that every deal still to come outranks comes
+    // off at once. The six of diamonds, beaten by the ace of diamonds now and
+    // outranked by the jack the next deal brings, is the one card that beats
+    // the three of diamonds of the last deal, when the ace lies under the ace
+    // of spades. Taken off because the next deal outranks it, it would leave
+    // the deal with 42.
+    QTest::newRow("a marked card comes off only if every deal outranks it")
+        << "4C AH 9S|AD|2H QC|6H AC 6D"
+        << "2C 6C JD 7C 3D AS QH 3H" << 43;
 }
 
 void TestSolver::rulesEasyToGetWrong()
@@ -433,7 +453,7 @@ void TestSolver::looksForAWinPastTheBudget_data()
     QTest::addColumn<int>("outcome");
     QTest::newRow("a win found past it") << 33u << int(Verdict::Won);
     QTest::newRow("a loss") << 26u << int(Verdict::Lost);
-    QTest::newRow("another loss") << 63u << int(Verdict::Lost);
+    QTest::newRow("another loss") << 130u << int(Verdict::Lost);
     QTest::newRow("a win further off") << 11u << int(Verdict::Unsettled);
 }
 
