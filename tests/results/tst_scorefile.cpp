@@ -8,11 +8,15 @@
 
 #include <QCollator>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -32,6 +36,30 @@ QStringList temporariesIn(const QString &file)
             found << dir.filePath(name);
     }
     return found;
+}
+
+// How long a writer takes from its start to its first merge, in
+// microseconds: the middle of three tries, each in a folder of its own. The
+// sanitizers and a busy machine make it several times slower.
+qint64 firstMergeTime()
+{
+    std::vector<qint64> times;
+    for (int i = 0; i < 3; ++i) {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("Tarvik.tvk");
+        QProcess writer;
+        QElapsedTimer timer;
+        timer.start();
+        writer.start(Writer, {"loop", file});
+        writer.waitForStarted();
+        while (QFileInfo(file).size() == 0 && timer.elapsed() < 10'000)
+            QThread::usleep(200);
+        times.push_back(timer.nsecsElapsed() / 1000);
+        writer.kill();
+        writer.waitForFinished();
+    }
+    std::sort(times.begin(), times.end());
+    return times[1];
 }
 
 } // namespace
@@ -119,6 +147,9 @@ void TestScoreFile::killedWriterLeavesWholeTable()
     for (const QString &name : decoys)
         writeAll(dir.filePath(name), name.toUtf8());
 
+    // Kills fall from half the writer's time to its first merge to three
+    // times that, so some come before any merge and most during one.
+    const qint64 first = firstMergeTime();
     QRandomGenerator random(2026);
     QStringList table;
     int changed = 0;
@@ -132,7 +163,7 @@ void TestScoreFile::killedWriterLeavesWholeTable()
         QProcess writer;
         writer.start(Writer, {"loop", file});
         QVERIFY(writer.waitForStarted());
-        QThread::usleep(random.bounded(5000, 30000)); // the writer starts in about 10 ms
+        QThread::usleep(std::uint64_t(random.bounded(first / 2, 3 * first)));
         writer.kill();
         QVERIFY(writer.waitForFinished());
 
@@ -155,7 +186,8 @@ void TestScoreFile::killedWriterLeavesWholeTable()
         leftBehind += temporariesIn(file).size();
         table = now;
     }
-    qInfo("%d rounds changed the table; kills left %d temporaries behind", changed, leftBehind);
+    qInfo("%d rounds changed the table; kills left %d temporaries behind (first merge after %.1f ms)",
+          changed, leftBehind, double(first) / 1000);
     QVERIFY(changed > 0);
     for (const QString &name : decoys)
         QCOMPARE(readAll(dir.filePath(name)), name.toUtf8());
