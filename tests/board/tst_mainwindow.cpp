@@ -306,6 +306,8 @@ void TestMainWindow::unsavableGameCanStillBeQuit()
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box || box == last)
             return;
+        if (box->icon() != QMessageBox::Question && !box->focusWidget())
+            return; // up, but its button has no focus yet: Enter goes to it at the next look
         last = box;
         QStringList buttons;
         for (QAbstractButton *b : box->buttons())
