@@ -441,19 +441,25 @@ private:
             const int t = top(k);
             if (t < 0 || marked(t))
                 continue;
-            bool beaten = false;
-            for (int j = 0; j < 4; ++j) {
-                const int other = top(j);
-                if (j != k && other >= 0 && !marked(other) && beats(other, t)) {
-                    beaten = true;
-                    m_bare &= ~(1 << j); // a card laid bare is used as a beater
-                }
-            }
-            if (beaten) {
+            if (const int beaters = unmarkedBeatersOf(k)) {
+                m_bare &= ~beaters; // a card laid bare is used as a beater
                 mark(k, t);
                 m_bare &= ~(1 << k);
             }
         }
+    }
+
+    // The columns (a bit each) whose top card, not marked, beats column k's.
+    int unmarkedBeatersOf(int k) const
+    {
+        const int t = top(k);
+        int columns = 0;
+        for (int j = 0; j < 4; ++j) {
+            const int other = top(j);
+            if (j != k && t >= 0 && other >= 0 && !marked(other) && beats(other, t))
+                columns |= 1 << j;
+        }
+        return columns;
     }
 
     // Brings the position to rest after a step: marks what is beaten and,
@@ -639,15 +645,8 @@ private:
             const int t = top(k);
             if (t < 0 || !marked(t))
                 continue;
-            if (useless >> t & 1)
-                return k;
-            if (!(later >> t & 1))
-                continue;
-            for (int j = 0; j < 4; ++j) {
-                const int other = top(j);
-                if (j != k && other >= 0 && !marked(other) && beats(other, t))
-                    return k; // outranked now, and in every time to come
-            }
+            if ((useless >> t & 1) || ((later >> t & 1) && unmarkedBeatersOf(k)))
+                return k; // of no use, or outranked now and in every time to come
         }
         return -1;
     }
