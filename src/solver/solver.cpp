@@ -530,7 +530,10 @@ private:
             return;
         // A position the bound leaves out is not kept: reached again, it is
         // left out again (the best score only rises), and the set stays smaller.
-        if (upperBound() <= m_best)
+        // A position not kept has one step at most, and the bound is asked
+        // instead at the first kept position down that step's path: the
+        // bounds cost more than the steps, and seldom cut there.
+        if (keep && upperBound() <= m_best)
             return;
         if (keep)
             m_seen.insert(here);
@@ -756,58 +759,85 @@ private:
             for (int i = 0; i < height[k] + times; ++i)
                 cards[k][std::size_t(i)] = std::int8_t(cardFromHere(int(k), i));
         }
-        auto dealtAt = [&](std::size_t k, int u) {
-            return int(cards[k][std::size_t(height[k] + u - 1)]);
+        std::array<Mask, 13> dealt{}; // the four cards of each deal from now, by time
+        for (int u = 1; u <= times; ++u) {
+            for (std::size_t k = 0; k < 4; ++k)
+                dealt[std::size_t(u)] |= bit(cards[k][std::size_t(height[k] + u - 1)]);
+        }
+        // Each column by place, a bit per index from the bottom: the cards
+        // below each index, the place of each card, the places whose cards
+        // are not thrown out.
+        std::array<std::array<Mask, 65>, 4> below;
+        std::array<std::uint8_t, 52> columnOf{}, indexOf{};
+        std::array<Mask, 4> standingAt{};
+        for (std::size_t k = 0; k < 4; ++k) {
+            below[k][0] = 0;
+            for (int i = 0; i < height[k] + times; ++i) {
+                const int code = cards[k][std::size_t(i)];
+                below[k][std::size_t(i + 1)] = below[k][std::size_t(i)] | bit(code);
+                columnOf[std::size_t(code)] = std::uint8_t(k);
+                indexOf[std::size_t(code)] = std::uint8_t(i);
+                if (!marked(code))
+                    standingAt[k] |= bit(i);
+            }
+        }
+        // The index of the n-th highest bit of `at`, 0 when it has fewer.
+        auto nthFromTop = [](Mask at, int n) {
+            for (; n > 1 && at; --n)
+                at &= ~(Mask(1) << (63 - std::countl_zero(at)));
+            return at ? 63 - std::countl_zero(at) : 0;
         };
         Mask thrown = m_marked, moved = 0;
         int found = 0;
         std::array<Mask, 13> onTopWhileMoving{}; // per time, on top while a column could be empty
         bool moves = false;                      // a column could be empty at some time so far
         for (int t = 0; t <= times; ++t) {
+            // Per column and earlier time u, the cards dealt to it after u up to t.
+            std::array<std::array<Mask, 13>, 4> dealtSince{};
+            for (std::size_t h = 0; h < 4; ++h) {
+                for (int u = t - 1; u >= 0; --u)
+                    dealtSince[h][std::size_t(u)] =
+                        dealtSince[h][std::size_t(u + 1)] |
+                        bit(cards[h][std::size_t(height[h] + u)]);
+            }
+            Mask movedBefore = 0; // on top while moving in an earlier time
+            for (int u = 0; u < t; ++u)
+                movedBefore |= onTopWhileMoving[std::size_t(u)];
+            std::array<Mask, 4> movedBeforeAt{};
+            for (Mask m = movedBefore; m; m &= m - 1) {
+                const auto code = std::size_t(std::countr_zero(m));
+                movedBeforeAt[columnOf[code]] |= bit(indexOf[code]);
+            }
             for (bool grew = true; grew;) {
                 grew = false;
-                auto standing = [&](int code) { return !(thrown >> code & 1); };
                 int blocked = 0;
-                for (std::size_t k = 0; k < 4; ++k) {
-                    bool holds = false;
-                    for (int i = 0; i < height[k] && !holds; ++i)
-                        holds = standing(cards[k][std::size_t(i)]);
-                    blocked += holds;
-                }
+                for (std::size_t k = 0; k < 4; ++k)
+                    blocked += (m_cards[k] & ~thrown) != 0;
                 moves = moves || blocked < 4;
-                for (int u = 1; u <= t; ++u) {
-                    int dealtStanding = 0;
-                    for (std::size_t k = 0; k < 4; ++k)
-                        dealtStanding += standing(dealtAt(k, u));
-                    blocked = std::max(blocked, dealtStanding);
-                }
+                for (int u = 1; u <= t; ++u)
+                    blocked = std::max(blocked, std::popcount(dealt[std::size_t(u)] & ~thrown));
                 const int spare = 4 - blocked;
-                Mask movedBefore = 0, onTop = 0;
+                Mask onTop = 0;
                 for (int u = 0; u < t; ++u) {
-                    movedBefore |= onTopWhileMoving[std::size_t(u)];
-                    bool uncovered = false;
-                    for (std::size_t h = 0; h < 4 && !uncovered; ++h) {
-                        uncovered = true;
-                        for (int v = u + 1; v <= t && uncovered; ++v)
-                            uncovered = (thrown | moved) >> dealtAt(h, v) & 1;
-                    }
-                    if (uncovered)
-                        onTop |= onTopWhileMoving[std::size_t(u)];
-                }
-                const Mask resurfaced = onTop;
-                std::array<Mask, 4> inPlace{}; // on top of their own column
-                for (std::size_t k = 0; k < 4; ++k) {
-                    int above = 0, aboveSinceStart = 0;
-                    for (int i = height[k] + t - 1; i >= 0; --i) {
-                        if (aboveSinceStart > spare || above > 3)
+                    for (std::size_t h = 0; h < 4; ++h) {
+                        if ((dealtSince[h][std::size_t(u)] & ~(thrown | moved)) == 0) {
+                            onTop |= onTopWhileMoving[std::size_t(u)]; // uncovered again
                             break;
-                        const int code = cards[k][std::size_t(i)];
-                        inPlace[k] |= bit(code);
-                        if (standing(code)) {
-                            ++above;
-                            aboveSinceStart += !(movedBefore >> code & 1);
                         }
                     }
+                }
+                const Mask resurfaced = onTop;
+                // On top of their own column: down from the top, as long as at
+                // most three standing cards, and at most `spare` of them there
+                // since the start of the time, lie above.
+                std::array<Mask, 4> inPlace{};
+                for (std::size_t k = 0; k < 4; ++k) {
+                    const auto top = std::size_t(height[k] + t);
+                    const Mask standingHere = standingAt[k] & ((Mask(1) << top) - 1);
+                    const int lowest =
+                        std::max(nthFromTop(standingHere, 4),
+                                 nthFromTop(standingHere & ~movedBeforeAt[k], spare + 1));
+                    inPlace[k] = below[k][top] & ~below[k][std::size_t(lowest)];
                     onTop |= inPlace[k];
                 }
                 if (spare > 0 && (onTop & ~onTopWhileMoving[std::size_t(t)])) {
@@ -815,11 +845,13 @@ private:
                     moved |= onTop;
                     grew = true;
                 }
+                // Enough found: the caller asks only whether there are more.
                 auto throwOut = [&](Mask candidates, Mask beaters) {
-                    for (; candidates; candidates &= candidates - 1) {
+                    for (; candidates && found <= enough; candidates &= candidates - 1) {
                         const int c = std::countr_zero(candidates);
                         if (m_beaters[std::size_t(c)] & beaters & ~bit(c)) {
                             thrown |= bit(c);
+                            standingAt[columnOf[std::size_t(c)]] &= ~bit(indexOf[std::size_t(c)]);
                             ++found;
                             grew = true;
                         }
