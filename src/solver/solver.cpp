@@ -74,6 +74,12 @@
 #include <bit>
 #include <cstdint>
 #include <vector>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -109,6 +115,60 @@ struct Key {
                            // above bit 56 the columns laid bare
     Mask marked;           // the marked cards
     std::uint32_t bottoms; // four six-bit card codes, NoCard for an empty column
+};
+
+// A table of slots that starts out all zero bytes. Large ones come straight
+// from the system, which hands out zeroed pages as they are first touched
+// (on Linux in huge pages, as the look-ups land anywhere in the table).
+template<typename T>
+class ZeroedTable
+{
+public:
+    explicit ZeroedTable(std::size_t n) : m_size(n), m_bytes(n * sizeof(T))
+    {
+#if defined(__linux__)
+        if (m_bytes >= Large) {
+            void *p = mmap(nullptr, m_bytes, PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED)
+                throw std::bad_alloc();
+            madvise(p, m_bytes, MADV_HUGEPAGE);
+            m_data = static_cast<T *>(p);
+            return;
+        }
+#endif
+        m_data = static_cast<T *>(std::calloc(n, sizeof(T)));
+        if (!m_data)
+            throw std::bad_alloc();
+    }
+    ~ZeroedTable()
+    {
+#if defined(__linux__)
+        if (m_bytes >= Large) {
+            munmap(m_data, m_bytes);
+            return;
+        }
+#endif
+        std::free(m_data);
+    }
+    ZeroedTable(const ZeroedTable &) = delete;
+    ZeroedTable &operator=(const ZeroedTable &) = delete;
+    void swap(ZeroedTable &other)
+    {
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+        std::swap(m_bytes, other.m_bytes);
+    }
+    std::size_t size() const { return m_size; }
+    T &operator[](std::size_t i) { return m_data[i]; }
+    const T &operator[](std::size_t i) const { return m_data[i]; }
+    const T *begin() const { return m_data; }
+    const T *end() const { return m_data + m_size; }
+
+private:
+    static constexpr std::size_t Large = std::size_t(4) << 20;
+    T *m_data = nullptr;
+    std::size_t m_size, m_bytes;
 };
 
 // The positions kept, by their cards: each slot holds one set of cards,
@@ -192,7 +252,7 @@ private:
 
     void grow()
     {
-        std::vector<Slot> old(m_slots.size() * 2);
+        ZeroedTable<Slot> old(m_slots.size() * 2);
         old.swap(m_slots);
         for (const Slot &slot : old) {
             if (slot.board == 0)
@@ -204,7 +264,7 @@ private:
         }
     }
 
-    std::vector<Slot> m_slots;
+    ZeroedTable<Slot> m_slots;
     std::vector<More> m_more;
     std::size_t m_used = 0;  // slots
     std::size_t m_count = 0; // positions
