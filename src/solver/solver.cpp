@@ -73,10 +73,10 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <vector>
 #include <cstdlib>
-#include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
