@@ -30,8 +30,11 @@
 // the first has marked leaves it the board of the second, with the same deals
 // to come and the same columns still to use, so every line of the second is
 // one of the first and scores at least as much there (a card only the first
-// has marked counts as thrown out unless the line uses it). So once the
-// first has been searched the second need not be (PositionSet::covers).
+// has marked counts as thrown out unless the line uses it). Fewer columns
+// laid bare never do worse either: a bare column only holds back the next
+// deal, and once the stock is out it holds back nothing. So once the first
+// has been searched, the second need not be when every column laid bare in
+// the first is laid bare in the second too (PositionSet::covers).
 //
 // A card outranked from now to the end is of no more use. Within one time
 // between deals the highest top card of a suit never goes down: a top card
@@ -111,9 +114,9 @@ Mask beatersOf(int code)
 }
 
 struct Key {
-    Mask board;            // the cards on the board; above bit 52 the deals made,
-                           // above bit 56 the columns laid bare
-    Mask marked;           // the marked cards
+    Mask board;            // the cards on the board; above bit 52 the deals made
+    Mask marked;           // the marked cards; above bit 56 the columns laid bare,
+                           // while the stock lasts (they only hold back a deal)
     std::uint32_t bottoms; // four six-bit card codes, NoCard for an empty column
 };
 
@@ -138,7 +141,7 @@ public:
         }
 #endif
         m_data = static_cast<T *>(std::calloc(n, sizeof(T)));
-        if (!m_data)
+        if (!m_data && n > 0)
             throw std::bad_alloc();
     }
     ~ZeroedTable()
@@ -171,73 +174,77 @@ private:
     std::size_t m_size, m_bytes;
 };
 
-// The positions kept, by their cards: each slot holds one set of cards,
-// bottoms, deals and bare columns, and the marks of every position kept with
-// them, the first in the slot and the others chained after it. Open
-// addressing, linear probing; grows at half full.
+// The positions kept, a slot each: its cards, deals and bottoms, and its
+// marks with the columns laid bare. Open addressing with linear probing and
+// no deletions, so the positions with the same cards, deals and bottoms all
+// lie in the run of slots that starts where they hash, and a look-up walks
+// that run to its first free slot. Grows at three quarters full. A slot is 20
+// bytes, not 24: the table is most of the search's memory.
 class PositionSet
 {
 public:
     PositionSet() : m_slots(std::size_t(1) << 16) {}
 
-    // A position with the same cards, bottoms, deals and bare columns and
-    // every mark of this one was kept.
+    // A position with the same cards, bottoms and deals, every mark of this
+    // one and no column laid bare that is not laid bare in this one was kept.
     bool covers(const Key &key) const
     {
-        const Slot &slot = m_slots[slotFor(key)];
-        if (slot.board == 0)
-            return false;
-        auto coversIt = [&](Mask marked) { return (marked & key.marked) == key.marked; };
-        if (coversIt(slot.marked))
-            return true;
-        for (std::uint32_t m = slot.more; m; m = m_more[m - 1].next) {
-            if (coversIt(m_more[m - 1].marked))
-                return true;
+        const Mask board = key.board | Used;
+        for (std::size_t i = slotOf(board, key.bottoms);; i = (i + 1) & (m_slots.size() - 1)) {
+            const Slot &slot = m_slots[i];
+            const Mask kept = slot.board();
+            if (kept == 0)
+                return false;
+            if (kept == board && slot.bottoms() == key.bottoms) {
+                const Mask marked = slot.marked();
+                if (((marked & key.marked) | (marked & Bare)) == key.marked)
+                    return true;
+            }
         }
-        return false;
     }
 
     // Keeps a position that no position kept covers.
     void insert(const Key &key)
     {
-        if (2 * (m_used + 1) > m_slots.size())
+        if (4 * (m_count + 1) > 3 * m_slots.size())
             grow();
-        Slot &slot = m_slots[slotFor(key)];
+        place({key.board | Used, key.marked, key.bottoms});
         ++m_count;
-        if (slot.board == 0) {
-            slot = {key.board | Used, key.marked, key.bottoms, 0};
-            ++m_used;
-            return;
-        }
-        m_more.push_back({key.marked, slot.more});
-        slot.more = std::uint32_t(m_more.size());
     }
 
     std::size_t size() const { return m_count; }
 
+    // Gives the table's memory back; the count stays, and nothing may be
+    // looked up or kept after this.
+    void release()
+    {
+        ZeroedTable<Slot> none(0);
+        none.swap(m_slots);
+    }
+
 private:
     static constexpr Mask Used = Mask(1) << 63;
+    static constexpr Mask Bare = Mask(0xF) << 56; // in the marks: the columns laid bare
+    // Five 32-bit words, so that a slot takes 20 bytes; a board of 0 is free.
     struct Slot {
-        Mask board = 0; // 0: free
-        Mask marked = 0;
-        std::uint32_t bottoms = 0;
-        std::uint32_t more = 0; // 1 + the index of the next marks in m_more, 0 for none
-    };
-    struct More {
-        Mask marked;
-        std::uint32_t next;
+        std::uint32_t w[5];
+        Slot() = default;
+        Slot(Mask board, Mask marked, std::uint32_t bottoms)
+            : w{std::uint32_t(board), std::uint32_t(board >> 32), std::uint32_t(marked),
+                std::uint32_t(marked >> 32), bottoms}
+        {
+        }
+        Mask board() const { return Mask(w[1]) << 32 | w[0]; }
+        Mask marked() const { return Mask(w[3]) << 32 | w[2]; }
+        std::uint32_t bottoms() const { return w[4]; }
     };
 
-    // The slot holding the position's cards, bottoms, deals and bare
-    // columns, or the free one where they would go.
-    std::size_t slotFor(const Key &key) const
+    void place(const Slot &slot)
     {
-        const Mask board = key.board | Used;
-        std::size_t i = slotOf(board, key.bottoms);
-        while (m_slots[i].board != 0 &&
-               (m_slots[i].board != board || m_slots[i].bottoms != key.bottoms))
+        std::size_t i = slotOf(slot.board(), slot.bottoms());
+        while (m_slots[i].board() != 0)
             i = (i + 1) & (m_slots.size() - 1);
-        return i;
+        m_slots[i] = slot;
     }
 
     std::size_t slotOf(Mask board, std::uint32_t bottoms) const
@@ -255,19 +262,13 @@ private:
         ZeroedTable<Slot> old(m_slots.size() * 2);
         old.swap(m_slots);
         for (const Slot &slot : old) {
-            if (slot.board == 0)
-                continue;
-            std::size_t i = slotOf(slot.board, slot.bottoms);
-            while (m_slots[i].board != 0)
-                i = (i + 1) & (m_slots.size() - 1);
-            m_slots[i] = slot;
+            if (slot.board() != 0)
+                place(slot);
         }
     }
 
     ZeroedTable<Slot> m_slots;
-    std::vector<More> m_more;
-    std::size_t m_used = 0;  // slots
-    std::size_t m_count = 0; // positions
+    std::size_t m_count = 0;
 };
 
 // A step of the search's line, turned into the player's actions at the end.
@@ -349,6 +350,8 @@ public:
         return m_best >= m_ceiling || (!m_stopped && (m_ceiling < 48 || m_seen.size() < m_budget));
     }
     std::uint64_t states() const { return m_seen.size(); }
+    // Frees the positions kept once the search is over, for the next one.
+    void forgetPositions() { m_seen.release(); }
 
     // The player's actions to the best score, when one above the floor was
     // found: a marked card is thrown out when it was marked, unless a later
@@ -477,8 +480,8 @@ private:
             bottoms = bottoms << 6 |
                       std::uint32_t(i < m_len[std::size_t(k)] ? col[std::size_t(i)] : NoCard);
         }
-        return {(m_board & ~gone) | Mask(m_dealt) << 52 | Mask(m_bare) << 56, m_marked & ~gone,
-                bottoms};
+        return {(m_board & ~gone) | Mask(m_dealt) << 52,
+                (m_marked & ~gone) | Mask(m_stockLeft > 0 ? m_bare : 0) << 56, bottoms};
     }
 
     int firstEmptyOther(int k) const
@@ -1246,6 +1249,7 @@ Verdict Solve(const Game &game, std::uint64_t budget, const std::function<bool()
         verdict.outcome = Verdict::Lost;
         verdict.highest = bound;
         if (verdict.lowest < verdict.highest) {
+            relaxed.forgetPositions();
             Search real(game, budget, verdict.lowest, false, asked, verdict.highest);
             const int found = real.run();
             verdict.states += real.states();
@@ -1271,6 +1275,7 @@ Verdict Solve(const Game &game, std::uint64_t budget, const std::function<bool()
         verdict.highest = std::min(relaxed.ceiling(), 47);
         return verdict;
     }
+    relaxed.forgetPositions();
     Search real(game, budget, verdict.lowest, false, asked);
     const int best = real.run();
     verdict.states += real.states();

@@ -336,6 +336,15 @@ void TestSolver::rulesEasyToGetWrong_data()
         << "-|10D|2D|-"
         << "AC 2C AS AH AD 7C QH 6C" << 48;
 
+    // A column laid bare, by taking a marked card off it, holds back the deal
+    // until the card it laid bare is used; the same cards with no column laid
+    // bare may deal at once. So a position kept with a column laid bare stands
+    // in for nothing that lays none bare: here the search meets the first
+    // before the second, and taken as one, they would lose the deal with 45.
+    QTest::newRow("a column laid bare holds back a deal")
+        << "7H 5S|4H JS|5C AD KH|JC AH"
+        << "4D AS 8C 9S QC AC QS 7S" << 48;
+
     // Once the stock is out a marked card comes off at once only while a
     // higher card of its suit lies on top. The jack of hearts, marked before
     // the deal when the ace of hearts is laid bare, is on top again after it,
