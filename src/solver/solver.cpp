@@ -178,8 +178,13 @@ private:
 // marks with the columns laid bare. Open addressing with linear probing and
 // no deletions, so the positions with the same cards, deals and bottoms all
 // lie in the run of slots that starts where they hash, and a look-up walks
-// that run to its first free slot. Grows at three quarters full. A slot is 20
-// bytes, not 24: the table is most of the search's memory.
+// that run to its first free slot. Grows at three quarters full.
+//
+// The table is most of the search's memory, so a slot packs a position into
+// 16 bytes: the aces are left out of the cards (an ace never leaves the
+// board, so the deals made tell which lie on it) and out of the marks
+// (nothing beats an ace), and the four bottoms, each a card or none, make
+// one number below 53^4.
 class PositionSet
 {
 public:
@@ -189,15 +194,14 @@ public:
     // one and no column laid bare that is not laid bare in this one was kept.
     bool covers(const Key &key) const
     {
-        const Mask board = key.board | Used;
-        for (std::size_t i = slotOf(board, key.bottoms);; i = (i + 1) & (m_slots.size() - 1)) {
+        const Slot wanted = pack(key);
+        for (std::size_t i = slotOf(wanted);; i = (i + 1) & (m_slots.size() - 1)) {
             const Slot &slot = m_slots[i];
-            const Mask kept = slot.board();
-            if (kept == 0)
+            if (slot.marks == 0)
                 return false;
-            if (kept == board && slot.bottoms() == key.bottoms) {
-                const Mask marked = slot.marked();
-                if (((marked & key.marked) | (marked & Bare)) == key.marked)
+            if (slot.cards == wanted.cards && (slot.marks ^ wanted.marks) >> 52 == 0) {
+                const std::uint64_t kept = slot.marks & Marks, asked = wanted.marks & Marks;
+                if (((kept & asked) | (kept & Bare)) == asked)
                     return true;
             }
         }
@@ -208,7 +212,7 @@ public:
     {
         if (4 * (m_count + 1) > 3 * m_slots.size())
             grow();
-        place({key.board | Used, key.marked, key.bottoms});
+        place(pack(key));
         ++m_count;
     }
 
@@ -223,34 +227,43 @@ public:
     }
 
 private:
-    static constexpr Mask Used = Mask(1) << 63;
-    static constexpr Mask Bare = Mask(0xF) << 56; // in the marks: the columns laid bare
-    // Five 32-bit words, so that a slot takes 20 bytes; a board of 0 is free.
+    // `cards`: the cards but the aces (48 bits), the deals made (4 bits),
+    // the bottoms' low 12 bits. `marks`: the marks (48 bits), the columns
+    // laid bare (4 bits), the bottoms' high 11 bits, and a top bit that
+    // tells a slot in use from a free one, all zero.
     struct Slot {
-        std::uint32_t w[5];
-        Slot() = default;
-        Slot(Mask board, Mask marked, std::uint32_t bottoms)
-            : w{std::uint32_t(board), std::uint32_t(board >> 32), std::uint32_t(marked),
-                std::uint32_t(marked >> 32), bottoms}
-        {
-        }
-        Mask board() const { return Mask(w[1]) << 32 | w[0]; }
-        Mask marked() const { return Mask(w[3]) << 32 | w[2]; }
-        std::uint32_t bottoms() const { return w[4]; }
+        std::uint64_t cards, marks;
     };
+    static constexpr std::uint64_t Marks = (std::uint64_t(1) << 52) - 1; // with the bare columns
+    static constexpr std::uint64_t Bare = std::uint64_t(0xF) << 48;
+    static constexpr std::uint64_t Used = std::uint64_t(1) << 63;
+
+    static Slot pack(const Key &key)
+    {
+        constexpr Mask NonAces = ((Mask(1) << 52) - 1) & ~Aces;
+        std::uint64_t bottoms = 0;
+        for (int k = 3; k >= 0; --k) {
+            const std::uint32_t code = key.bottoms >> (6 * k) & 63;
+            bottoms = bottoms * 53 + (code == NoCard ? 52 : code);
+        }
+        const std::uint64_t deals = key.board >> 52 & 0xF, bare = key.marked >> 56 & 0xF;
+        return {(key.board & NonAces) >> 4 | deals << 48 | (bottoms & 0xFFF) << 52,
+                (key.marked & NonAces) >> 4 | bare << 48 | (bottoms >> 12) << 52 | Used};
+    }
 
     void place(const Slot &slot)
     {
-        std::size_t i = slotOf(slot.board(), slot.bottoms());
-        while (m_slots[i].board() != 0)
+        std::size_t i = slotOf(slot);
+        while (m_slots[i].marks != 0)
             i = (i + 1) & (m_slots.size() - 1);
         m_slots[i] = slot;
     }
 
-    std::size_t slotOf(Mask board, std::uint32_t bottoms) const
+    // Where the positions with the slot's cards, deals and bottoms begin.
+    std::size_t slotOf(const Slot &slot) const
     {
-        std::uint64_t h = board * 0x9E3779B97F4A7C15u;
-        h ^= bottoms;
+        std::uint64_t h = slot.cards * 0x9E3779B97F4A7C15u;
+        h ^= slot.marks >> 52;
         h ^= h >> 29;
         h *= 0xBF58476D1CE4E5B9u;
         h ^= h >> 32;
@@ -262,7 +275,7 @@ private:
         ZeroedTable<Slot> old(m_slots.size() * 2);
         old.swap(m_slots);
         for (const Slot &slot : old) {
-            if (slot.board() != 0)
+            if (slot.marks != 0)
                 place(slot);
         }
     }
