@@ -12,7 +12,7 @@
 //
 // Two threads share the solver's work, taking the next deal in turn; every
 // win it claims is replayed through the rules. Its row covers the deals it
-// settled within BUDGET positions a search (3,000,000 unless given); the
+// settled within BUDGET positions a search (25,000,000 unless given); the
 // others are counted apart. --out writes one JSON object a line per deal
 // (seed, columns, stock, outcome, best, line, positions, the random, sensible
 // and expert players' scores, and the solver's seconds on one core); --merge
@@ -373,7 +373,7 @@ int main(int argc, char *argv[])
 
     int deals = 1000;
     unsigned firstSeed = 1;
-    std::uint64_t budget = 3'000'000;
+    std::uint64_t budget = 25'000'000;
     double every = 10;
     bool solve = true;
     QString outFile, plotFile;
