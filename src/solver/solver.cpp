@@ -88,7 +88,6 @@ namespace {
 
 using Mask = std::uint64_t; // a bit per card code
 
-constexpr int NoCard = 63;
 constexpr Mask Aces = 0xF; // codes 0..3; never thrown out
 constexpr Mask Suit = 0x1111111111111; // the clubs; shifted, any suit
 
@@ -114,10 +113,13 @@ Mask beatersOf(int code)
 }
 
 struct Key {
-    Mask board;            // the cards on the board; above bit 52 the deals made
-    Mask marked;           // the marked cards; above bit 56 the columns laid bare,
-                           // while the stock lasts (they only hold back a deal)
-    std::uint32_t bottoms; // four six-bit card codes, NoCard for an empty column
+    Mask board;            // the cards on the board
+    Mask marked;           // the marked cards
+    std::uint32_t bottoms; // the four bottom cards, 52 for an empty column, as
+                           // one number below 53^4, the first column highest
+    int dealt;             // the deals made
+    int bare;              // the columns laid bare, a bit each, while the stock
+                           // lasts (they only hold back a deal)
 };
 
 // A table of slots that starts out all zero bytes. Large ones come straight
@@ -183,8 +185,7 @@ private:
 // The table is most of the search's memory, so a slot packs a position into
 // 16 bytes: the aces are left out of the cards (an ace never leaves the
 // board, so the deals made tell which lie on it) and out of the marks
-// (nothing beats an ace), and the four bottoms, each a card or none, make
-// one number below 53^4.
+// (nothing beats an ace).
 class PositionSet
 {
 public:
@@ -201,7 +202,7 @@ public:
                 return false;
             if (slot.cards == wanted.cards && (slot.marks ^ wanted.marks) >> 52 == 0) {
                 const std::uint64_t kept = slot.marks & Marks, asked = wanted.marks & Marks;
-                if (((kept & asked) | (kept & Bare)) == asked)
+                if ((kept & (asked | Bare)) == asked)
                     return true;
             }
         }
@@ -241,12 +242,8 @@ private:
     static Slot pack(const Key &key)
     {
         constexpr Mask NonAces = ((Mask(1) << 52) - 1) & ~Aces;
-        std::uint64_t bottoms = 0;
-        for (int k = 3; k >= 0; --k) {
-            const std::uint32_t code = key.bottoms >> (6 * k) & 63;
-            bottoms = bottoms * 53 + (code == NoCard ? 52 : code);
-        }
-        const std::uint64_t deals = key.board >> 52 & 0xF, bare = key.marked >> 56 & 0xF;
+        const std::uint64_t deals = std::uint64_t(key.dealt), bare = std::uint64_t(key.bare);
+        const std::uint64_t bottoms = key.bottoms;
         return {(key.board & NonAces) >> 4 | deals << 48 | (bottoms & 0xFFF) << 52,
                 (key.marked & NonAces) >> 4 | bare << 48 | (bottoms >> 12) << 52 | Used};
     }
@@ -490,11 +487,10 @@ private:
             int i = 0;
             while (i < m_len[std::size_t(k)] && (gone >> col[std::size_t(i)] & 1))
                 ++i;
-            bottoms = bottoms << 6 |
-                      std::uint32_t(i < m_len[std::size_t(k)] ? col[std::size_t(i)] : NoCard);
+            bottoms = bottoms * 53 +
+                      std::uint32_t(i < m_len[std::size_t(k)] ? col[std::size_t(i)] : 52);
         }
-        return {(m_board & ~gone) | Mask(m_dealt) << 52,
-                (m_marked & ~gone) | Mask(m_stockLeft > 0 ? m_bare : 0) << 56, bottoms};
+        return {m_board & ~gone, m_marked & ~gone, bottoms, m_dealt, m_stockLeft > 0 ? m_bare : 0};
     }
 
     int firstEmptyOther(int k) const
