@@ -6,13 +6,17 @@
 // score and the distribution of scores.
 //
 //   odds [DEALS] [FIRST-SEED] [BUDGET]
-//   odds [--deals N] [--first-seed S] [--budget B] [--out FILE] [--plot FILE.svg]
+//   odds [--deals N] [--first-seed S] [--budget B] [--retry-budget R] [--out FILE]
+//        [--plot FILE.svg]
 //   odds --merge FILE... [--plot FILE.svg]
 //   odds --no-solver ...   (the players only, to be merged with a solver's run)
 //
 // Two threads share the solver's work, taking the next deal in turn; every
 // win it claims is replayed through the rules. Its row covers the deals it
-// settled within BUDGET positions a search (25,000,000 unless given); the
+// settled within BUDGET positions a search (25,000,000 unless given), or
+// within R when searched again, one at a time once the rest are done,
+// because the budget left them open or their best score a range (R is
+// 100,000,000 when neither budget is given, none when only BUDGET is); the
 // others are counted apart. --out writes one JSON object a line per deal
 // (seed, columns, stock, outcome, best, line, positions, the random, sensible
 // and expert players' scores, and the solver's seconds on one core); --merge
@@ -296,7 +300,8 @@ bool plot(const QString &file, const std::vector<Tally> &tallies, int deals)
     return p.end();
 }
 
-int report(const std::vector<Deal> &deals, std::uint64_t budget, const QString &plotFile)
+int report(const std::vector<Deal> &deals, std::uint64_t budget, std::uint64_t retryBudget,
+           const QString &plotFile)
 {
     Tally random{"random", {}}, sensible{"sensible", {}}, expert{"expert", {}},
         solver{"solver", {}};
@@ -337,6 +342,9 @@ int report(const std::vector<Deal> &deals, std::uint64_t budget, const QString &
         std::printf("solver: %d won, %d lost, %d not settled", won, lost, open);
         if (budget)
             std::printf(" within %llu positions a search", static_cast<unsigned long long>(budget));
+        if (budget && retryBudget > budget)
+            std::printf(" (%llu for a deal searched again)",
+                        static_cast<unsigned long long>(retryBudget));
         std::printf("; best score exact for %d deals, mean best score between %.2f and %.2f "
                     "(the row above takes the lower figure)\n",
                     exact, lowSum / solved, highSum / solved);
@@ -374,6 +382,8 @@ int main(int argc, char *argv[])
     int deals = 1000;
     unsigned firstSeed = 1;
     std::uint64_t budget = 25'000'000;
+    std::uint64_t retryBudget = 0;
+    bool budgetGiven = false, retryGiven = false;
     double every = 10;
     bool solve = true;
     QString outFile, plotFile;
@@ -387,8 +397,13 @@ int main(int argc, char *argv[])
             deals = value().toInt();
         else if (a == u"--first-seed")
             firstSeed = value().toUInt();
-        else if (a == u"--budget")
+        else if (a == u"--budget") {
             budget = value().toULongLong();
+            budgetGiven = true;
+        } else if (a == u"--retry-budget") {
+            retryBudget = value().toULongLong();
+            retryGiven = true;
+        }
         else if (a == u"--out")
             outFile = value();
         else if (a == u"--plot")
@@ -411,8 +426,14 @@ int main(int argc, char *argv[])
         deals = std::atoi(positional[0].c_str());
     if (positional.size() > 1)
         firstSeed = unsigned(std::atol(positional[1].c_str()));
-    if (positional.size() > 2)
+    if (positional.size() > 2) {
         budget = std::uint64_t(std::atoll(positional[2].c_str()));
+        budgetGiven = true;
+    }
+    // A budget given is the whole of it, unless a budget to search again with
+    // is given too.
+    if (!budgetGiven && !retryGiven)
+        retryBudget = 100'000'000;
 
     if (!merge.isEmpty()) {
         // A seed met again takes the later file's solver verdict, when it has
@@ -452,7 +473,7 @@ int main(int argc, char *argv[])
         std::vector<Deal> all;
         for (auto &[seed, d] : bySeed)
             all.push_back(std::move(d));
-        return report(all, 0, plotFile);
+        return report(all, 0, 0, plotFile);
     }
 
     std::vector<Deal> results(static_cast<std::size_t>(deals));
@@ -507,6 +528,26 @@ int main(int argc, char *argv[])
     std::thread helper(work);
     work();
     helper.join();
+    // A deal the budget left open, or lost with its best score still a range,
+    // is searched again once the rest are done, alone, with the larger budget:
+    // one search at a time keeps the memory to that one search's.
+    if (solve && retryBudget > budget) {
+        for (Deal &d : results) {
+            Verdict &v = d.verdict;
+            if (v.lowest == v.highest)
+                continue;
+            const std::size_t i = std::size_t(&d - results.data());
+            const auto began = std::chrono::steady_clock::now();
+            const std::uint64_t before = v.states;
+            v = Solve(games[i], retryBudget);
+            v.states += before;
+            d.seconds +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+            if (v.outcome == Verdict::Won)
+                wrong = wrong || ScoreAfter(games[i], v.winningLine) != 48;
+            std::fprintf(stderr, "seed %u searched again: %s\n", d.seed, outcomeName(v.outcome));
+        }
+    }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (wrong) {
@@ -522,7 +563,7 @@ int main(int argc, char *argv[])
         }
     }
 
-    const int status = report(results, budget, plotFile);
+    const int status = report(results, budget, retryBudget, plotFile);
     double states = 0;
     for (const Deal &d : results)
         states += double(d.verdict.states);

@@ -52,6 +52,7 @@ class TestOdds : public QObject
 private slots:
     void progressFileAndMerge();
     void mergeKeepsARange();
+    void searchedAgainWithALargerBudget();
     void plotHasASeriesPerPlayer();
 };
 
@@ -142,6 +143,32 @@ void TestOdds::mergeKeepsARange()
     };
     QVERIFY(summary(output).contains("exact for 0 deals"));
     QCOMPARE(summary(run({"--merge", file})), summary(output));
+}
+
+// The deal a small budget leaves as a range is searched again, alone, with the
+// larger budget, and then known exactly; its positions count both searches.
+void TestOdds::searchedAgainWithALargerBudget()
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath("first.jsonl"), again = dir.filePath("again.jsonl");
+    run({"--deals", "1", "--first-seed", "26", "--budget", "20000", "--out", first});
+    QByteArray errors;
+    const QByteArray output = run({"--deals", "1", "--first-seed", "26", "--budget", "20000",
+                                   "--retry-budget", "2000000", "--out", again},
+                                  &errors);
+    QVERIFY2(errors.contains("seed 26 searched again: lost"), errors.constData());
+    QVERIFY(output.contains("exact for 1 deals"));
+    auto deal = [](const QString &name) {
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readLine()).object()
+                                           : QJsonObject();
+    };
+    const QJsonObject before = deal(first), after = deal(again);
+    QCOMPARE(after.value("outcome").toString(), QString("lost"));
+    QVERIFY(!after.contains("highest"));
+    QVERIFY(after.value("best").toInt() >= before.value("best").toInt());
+    QVERIFY(after.value("best").toInt() <= before.value("highest").toInt());
+    QVERIFY(after.value("positions").toInteger() > before.value("positions").toInteger());
 }
 
 // The chart is an SVG file with one line of 49 points (scores 0..48) a player.
