@@ -7,6 +7,7 @@
 #include "cards.h"
 #include "game.h"
 #include "players.h"
+#include "positionset.h"
 #include "solver.h"
 
 #include <QTest>
@@ -154,6 +155,7 @@ private slots:
     void looksForAWinPastTheBudget_data();
     void looksForAWinPastTheBudget();
     void stopsWhenTold();
+    void positionSetLosesNothingAsItGrows();
 };
 
 void TestSolver::matchesPlainSearch_data()
@@ -505,6 +507,42 @@ void TestSolver::stopsWhenTold()
     QVERIFY(stopped.states < 3 * 65536 * 4);
     const Verdict free = Solve(game, 300'000, [&] { return true; });
     QVERIFY(free.states > stopped.states);
+}
+
+// A million positions kept, the table doubled from 2^16 slots to 2^21 on the
+// way (the large ones where they lie): each is still found, covering the same
+// position with fewer marks, and none covers one with a mark more.
+void TestSolver::positionSetLosesNothingAsItGrows()
+{
+    std::mt19937_64 random(12);
+    constexpr positions::Mask Cards = ((positions::Mask(1) << 52) - 1) & ~positions::Mask(0xF);
+    auto someKey = [&] {
+        positions::Key key;
+        key.board = random() & Cards;
+        key.marked = key.board & random() & random();
+        key.bottoms = std::uint32_t(random() % (53 * 53 * 53 * 53));
+        key.dealt = int(random() % 12);
+        key.bare = int(random() % 16) & ~8;
+        return key;
+    };
+    positions::PositionSet set;
+    std::vector<positions::Key> kept;
+    for (int i = 0; i < 1'000'000; ++i) {
+        kept.push_back(someKey());
+        set.insert(kept.back());
+    }
+    QCOMPARE(set.size(), kept.size());
+    int lost = 0, wrong = 0;
+    for (const positions::Key &key : kept) {
+        positions::Key fewer = key, more = key;
+        fewer.marked &= fewer.marked - 1;
+        const positions::Mask unmarked = key.board & ~key.marked;
+        more.marked |= unmarked & (0 - unmarked);
+        lost += set.covers(key) && set.covers(fewer) ? 0 : 1;
+        wrong += unmarked && set.covers(more) ? 1 : 0;
+    }
+    QCOMPARE(lost, 0);
+    QCOMPARE(wrong, 0);
 }
 
 QTEST_APPLESS_MAIN(TestSolver)
