@@ -129,7 +129,8 @@ public:
                 return false;
             if (slot.cards == wanted.cards && (slot.marks ^ wanted.marks) >> 52 == 0) {
                 const std::uint64_t kept = slot.marks & Marks, asked = wanted.marks & Marks;
-                if ((kept & (asked | Bare)) == asked)
+                // Every mark asked for is kept, and no column kept bare is not asked bare.
+                if (((asked & ~kept & ~Bare) | (kept & ~asked & Bare)) == 0)
                     return true;
             }
         }

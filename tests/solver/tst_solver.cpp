@@ -511,7 +511,8 @@ void TestSolver::stopsWhenTold()
 
 // A million positions kept, the table doubled from 2^16 slots to 2^21 on the
 // way (the large ones where they lie): each is still found, covering the same
-// position with fewer marks, and none covers one with a mark more.
+// position with fewer marks or more columns laid bare, and none covers one
+// with a mark more.
 void TestSolver::positionSetLosesNothingAsItGrows()
 {
     std::mt19937_64 random(12);
@@ -534,11 +535,12 @@ void TestSolver::positionSetLosesNothingAsItGrows()
     QCOMPARE(set.size(), kept.size());
     int lost = 0, wrong = 0;
     for (const positions::Key &key : kept) {
-        positions::Key fewer = key, more = key;
+        positions::Key fewer = key, moreBare = key, more = key;
         fewer.marked &= fewer.marked - 1;
+        moreBare.bare |= 8;
         const positions::Mask unmarked = key.board & ~key.marked;
         more.marked |= unmarked & (0 - unmarked);
-        lost += set.covers(key) && set.covers(fewer) ? 0 : 1;
+        lost += set.covers(key) && set.covers(fewer) && set.covers(moreBare) ? 0 : 1;
         wrong += unmarked && set.covers(more) ? 1 : 0;
     }
     QCOMPARE(lost, 0);
