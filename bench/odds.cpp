@@ -505,24 +505,31 @@ int main(int argc, char *argv[])
     std::atomic<int> next{0};
     std::atomic<bool> wrong{false};
     const auto start = std::chrono::steady_clock::now();
+    // Searches deal i within `positions`; a search again adds its positions
+    // and time to those of the first. Every win claimed is replayed.
+    auto search = [&](std::size_t i, std::uint64_t positions, bool again) {
+        Deal &d = results[i];
+        const std::uint64_t before = again ? d.verdict.states : 0;
+        const double earlier = again ? d.seconds : 0;
+        const auto began = std::chrono::steady_clock::now();
+        d.verdict = Solve(games[i], positions);
+        d.verdict.states += before;
+        d.seconds = earlier +
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        if (d.verdict.outcome == Verdict::Won)
+            wrong = wrong || ScoreAfter(games[i], d.verdict.winningLine) != 48;
+    };
     auto work = [&] {
         for (int i; (i = next++) < deals;) {
             Deal &d = results[std::size_t(i)];
-            Verdict &v = d.verdict;
             d.solved = solve;
-            if (solve) {
-                const auto began = std::chrono::steady_clock::now();
-                v = Solve(games[std::size_t(i)], budget);
-                d.seconds =
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-            }
+            if (solve)
+                search(std::size_t(i), budget, false);
             Game played = games[std::size_t(i)];
             std::mt19937 rng(d.seed);
             PlayExpert(played, rng);
             d.expert = played.Score;
-            if (v.outcome == Verdict::Won)
-                wrong = wrong || ScoreAfter(games[std::size_t(i)], v.winningLine) != 48;
-            progress.done(v.outcome == Verdict::Won);
+            progress.done(d.verdict.outcome == Verdict::Won);
         }
     };
     std::thread helper(work);
@@ -531,22 +538,13 @@ int main(int argc, char *argv[])
     // A deal the budget left open, or lost with its best score still a range,
     // is searched again once the rest are done, alone, with the larger budget:
     // one search at a time keeps the memory to that one search's.
-    if (solve && retryBudget > budget) {
-        for (Deal &d : results) {
-            Verdict &v = d.verdict;
-            if (v.lowest == v.highest)
-                continue;
-            const std::size_t i = std::size_t(&d - results.data());
-            const auto began = std::chrono::steady_clock::now();
-            const std::uint64_t before = v.states;
-            v = Solve(games[i], retryBudget);
-            v.states += before;
-            d.seconds +=
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-            if (v.outcome == Verdict::Won)
-                wrong = wrong || ScoreAfter(games[i], v.winningLine) != 48;
-            std::fprintf(stderr, "seed %u searched again: %s\n", d.seed, outcomeName(v.outcome));
-        }
+    for (std::size_t i = 0; solve && retryBudget > budget && i < results.size(); ++i) {
+        const Verdict &v = results[i].verdict;
+        if (v.lowest == v.highest)
+            continue;
+        search(i, retryBudget, true);
+        std::fprintf(stderr, "seed %u searched again: %s\n", results[i].seed,
+                     outcomeName(results[i].verdict.outcome));
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -206,17 +206,17 @@ private:
     void grow()
     {
         const std::size_t n = m_slots.size();
-        if (!m_slots.growInPlace(2 * n)) {
+        const bool inPlace = m_slots.growInPlace(2 * n);
+        --m_shift;
+        if (!inPlace) {
             ZeroedTable<Slot> old(2 * n);
             old.swap(m_slots);
-            --m_shift;
             for (const Slot &slot : old) {
                 if (slot.marks != 0)
                     place(slot);
             }
             return;
         }
-        --m_shift;
         std::vector<Slot> later;
         for (std::size_t i = 0; i < n && m_slots[i].marks != 0; ++i) {
             later.push_back(m_slots[i]);
