@@ -16,8 +16,10 @@
 // settled within BUDGET positions a search (25,000,000 unless given), or
 // within R when searched again, one at a time once the rest are done,
 // because the budget left them open or their best score a range (R is
-// 100,000,000 when neither budget is given, none when only BUDGET is); the
-// others are counted apart. --out writes one JSON object a line per deal
+// 100,000,000 when neither budget is given, none when only BUDGET is); one
+// still open then is searched for a win alone with 2R, which rules a win out
+// (its best score left a range) in far fewer positions. The others are
+// counted apart. --out writes one JSON object a line per deal
 // (seed, columns, stock, outcome, best, line, positions, the random, sensible
 // and expert players' scores, and the solver's seconds on one core); --merge
 // prints the table of any number of such files, a seed met again taking the
@@ -505,15 +507,22 @@ int main(int argc, char *argv[])
     std::atomic<int> next{0};
     std::atomic<bool> wrong{false};
     const auto start = std::chrono::steady_clock::now();
-    // Searches deal i within `positions`; a search again adds its positions
-    // and time to those of the first. Every win claimed is replayed.
-    auto search = [&](std::size_t i, std::uint64_t positions, bool again) {
+    // Searches deal i within `positions` with `solver` (Solve, or
+    // SolveForAWin); a search again adds its positions and time to those of
+    // the first, and keeps the higher score a line of the first reached.
+    // Every win claimed is replayed.
+    using Solver = Verdict (*)(const Game &, std::uint64_t, const std::function<bool()> &);
+    auto search = [&](std::size_t i, std::uint64_t positions, bool again, Solver solver) {
         Deal &d = results[i];
-        const std::uint64_t before = again ? d.verdict.states : 0;
+        const Verdict before = again ? d.verdict : Verdict{};
         const double earlier = again ? d.seconds : 0;
         const auto began = std::chrono::steady_clock::now();
-        d.verdict = Solve(games[i], positions);
-        d.verdict.states += before;
+        d.verdict = solver(games[i], positions, {});
+        d.verdict.states += before.states;
+        if (d.verdict.outcome != Verdict::Won && before.lowest > d.verdict.lowest) {
+            d.verdict.lowest = before.lowest;
+            d.verdict.bestLine = before.bestLine;
+        }
         d.seconds = earlier +
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         if (d.verdict.outcome == Verdict::Won)
@@ -524,7 +533,7 @@ int main(int argc, char *argv[])
             Deal &d = results[std::size_t(i)];
             d.solved = solve;
             if (solve)
-                search(std::size_t(i), budget, false);
+                search(std::size_t(i), budget, false, Solve);
             Game played = games[std::size_t(i)];
             std::mt19937 rng(d.seed);
             PlayExpert(played, rng);
@@ -542,9 +551,16 @@ int main(int argc, char *argv[])
         const Verdict &v = results[i].verdict;
         if (v.lowest == v.highest)
             continue;
-        search(i, retryBudget, true);
+        search(i, retryBudget, true, Solve);
         std::fprintf(stderr, "seed %u searched again: %s\n", results[i].seed,
                      outcomeName(results[i].verdict.outcome));
+        // Still open: ruling a win out alone is much quicker than settling
+        // the best score, which is then left a range.
+        if (results[i].verdict.outcome == Verdict::Unsettled) {
+            search(i, 2 * retryBudget, true, SolveForAWin);
+            std::fprintf(stderr, "seed %u searched for a win alone: %s\n", results[i].seed,
+                         outcomeName(results[i].verdict.outcome));
+        }
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -1042,24 +1042,36 @@ private:
 
 } // namespace
 
+namespace {
+
+// A sensible player's score is a real one, and a floor for the searches
+// (below 48: a win needs its line).
+int sensibleScore(const Game &game)
+{
+    Game sensible = game;
+    sensible.setView(nullptr);
+    PlaySensible(sensible);
+    return std::min(sensible.Score, 47);
+}
+
+// Won by `line`, shown clean.
+Verdict wonBy(Verdict verdict, const Game &game, const std::vector<Action> &line)
+{
+    verdict.outcome = Verdict::Won;
+    verdict.lowest = verdict.highest = 48;
+    verdict.winningLine = CleanLine(game, line);
+    verdict.bestLine.clear(); // a line a search found short of the win
+    return verdict;
+}
+
+} // namespace
+
 Verdict Solve(const Game &game, std::uint64_t budget, const std::function<bool()> &keepGoing)
 {
     const std::function<bool()> *asked = keepGoing ? &keepGoing : nullptr;
     Verdict verdict;
-    auto won = [&](const std::vector<Action> &line) {
-        verdict.outcome = Verdict::Won;
-        verdict.lowest = verdict.highest = 48;
-        verdict.winningLine = CleanLine(game, line);
-        verdict.bestLine.clear(); // a line the relaxed search found short of the win
-        return verdict;
-    };
-
-    // A sensible player's score is a real one, and a floor for the searches
-    // (below 48: a win needs its line).
-    Game sensible = game;
-    sensible.setView(nullptr);
-    PlaySensible(sensible);
-    verdict.lowest = std::min(sensible.Score, 47);
+    auto won = [&](const std::vector<Action> &line) { return wonBy(verdict, game, line); };
+    verdict.lowest = sensibleScore(game);
 
     // The relaxed rules first: they let more lines through but take useless
     // cards off at once, which makes them quicker to exhaust. Their best
@@ -1129,4 +1141,29 @@ Verdict Solve(const Game &game, std::uint64_t budget, const std::function<bool()
         verdict.highest = best;
     }
     return verdict;
+}
+
+Verdict SolveForAWin(const Game &game, std::uint64_t budget, const std::function<bool()> &keepGoing)
+{
+    const std::function<bool()> *asked = keepGoing ? &keepGoing : nullptr;
+    Verdict verdict;
+    verdict.lowest = sensibleScore(game);
+    // With 47 for a floor only 48 counts. The relaxed rules first, as in
+    // Solve: a deal they cannot win is lost; a win of theirs that the real
+    // rules do not allow leaves the question to the real rules.
+    for (const bool relaxed : {true, false}) {
+        Search search(game, budget, 47, relaxed, asked);
+        const int best = search.run();
+        verdict.states += search.states();
+        if (best == 48 && ScoreAfter(game, search.bestLine()) == 48)
+            return wonBy(verdict, game, search.bestLine());
+        if (!search.settled())
+            return verdict;
+        if (best < 48) {
+            verdict.outcome = Verdict::Lost;
+            verdict.highest = std::min(search.ceiling(), 47);
+            return verdict;
+        }
+    }
+    return verdict; // not reached: the real rules' 48 plays through them
 }

@@ -62,3 +62,11 @@ struct Verdict {
 // `keepGoing`, when given, is asked now and then; once it answers false the
 // search stops and the verdict is Unsettled.
 Verdict Solve(const Game &game, std::uint64_t budget, const std::function<bool()> &keepGoing = {});
+
+// Asks only whether the position can be won: won (with its line), lost (the
+// best score left lowest..highest, `lowest` what a sensible player reaches),
+// or not settled within the budget. Searching for 48 alone leaves out every
+// position that cannot reach it, so it rules a win out in far fewer
+// positions than Solve needs to settle the best score.
+Verdict SolveForAWin(const Game &game, std::uint64_t budget,
+                     const std::function<bool()> &keepGoing = {});

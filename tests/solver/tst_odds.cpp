@@ -43,6 +43,14 @@ QStringList rows(const QByteArray &output)
     return out;
 }
 
+// The first deal a file of the tool's holds, or an empty object.
+QJsonObject firstDeal(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readLine()).object()
+                                       : QJsonObject();
+}
+
 } // namespace
 
 class TestOdds : public QObject
@@ -53,6 +61,7 @@ private slots:
     void progressFileAndMerge();
     void mergeKeepsARange();
     void searchedAgainWithALargerBudget();
+    void searchedForAWinAloneWhenStillOpen();
     void plotHasASeriesPerPlayer();
 };
 
@@ -129,9 +138,7 @@ void TestOdds::mergeKeepsARange()
     // Seed 26 is ruled out as a win past a budget this small, its best left open.
     const QByteArray output =
         run({"--deals", "1", "--first-seed", "26", "--budget", "20000", "--out", file});
-    QFile deals(file);
-    QVERIFY(deals.open(QIODevice::ReadOnly));
-    const QJsonObject d = QJsonDocument::fromJson(deals.readLine()).object();
+    const QJsonObject d = firstDeal(file);
     QCOMPARE(d.value("outcome").toString(), QString("lost"));
     QVERIFY(d.value("best").toInt() < d.value("highest").toInt());
     auto summary = [](const QByteArray &text) {
@@ -158,17 +165,31 @@ void TestOdds::searchedAgainWithALargerBudget()
                                   &errors);
     QVERIFY2(errors.contains("seed 26 searched again: lost"), errors.constData());
     QVERIFY(output.contains("exact for 1 deals"));
-    auto deal = [](const QString &name) {
-        QFile f(name);
-        return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readLine()).object()
-                                           : QJsonObject();
-    };
-    const QJsonObject before = deal(first), after = deal(again);
+    const QJsonObject before = firstDeal(first), after = firstDeal(again);
     QCOMPARE(after.value("outcome").toString(), QString("lost"));
     QVERIFY(!after.contains("highest"));
     QVERIFY(after.value("best").toInt() >= before.value("best").toInt());
     QVERIFY(after.value("best").toInt() <= before.value("highest").toInt());
     QVERIFY(after.value("positions").toInteger() > before.value("positions").toInteger());
+}
+
+// A deal the search again leaves open is searched for a win alone with twice
+// its budget: seed 27 is open at 30,000 positions and won that way.
+void TestOdds::searchedForAWinAloneWhenStillOpen()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("deals.jsonl");
+    QByteArray errors;
+    const QByteArray output = run({"--deals", "1", "--first-seed", "27", "--budget", "10000",
+                                   "--retry-budget", "20000", "--out", file},
+                                  &errors);
+    QVERIFY2(errors.contains("seed 27 searched again: unsettled"), errors.constData());
+    QVERIFY2(errors.contains("seed 27 searched for a win alone: won"), errors.constData());
+    const QJsonObject d = firstDeal(file);
+    QCOMPARE(d.value("outcome").toString(), QString("won"));
+    QCOMPARE(d.value("best").toInt(), 48);
+    QVERIFY(d.value("positions").toInteger() > 30'000); // the three searches together
+    QVERIFY(output.contains("exact for 1 deals"));
 }
 
 // The chart is an SVG file with one line of 49 points (scores 0..48) a player.

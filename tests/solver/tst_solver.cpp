@@ -154,6 +154,8 @@ private slots:
     void expertNeverLooksIntoTheStock();
     void looksForAWinPastTheBudget_data();
     void looksForAWinPastTheBudget();
+    void looksForAWinAlone_data();
+    void looksForAWinAlone();
     void stopsWhenTold();
     void positionSetLosesNothingAsItGrows();
 };
@@ -191,6 +193,11 @@ void TestSolver::matchesPlainSearch()
         QCOMPARE(verdict.outcome == Verdict::Won, expected == 48);
         if (!verdict.bestLine.empty())
             QCOMPARE(ScoreAfter(game, verdict.bestLine), expected);
+        const Verdict forAWin = SolveForAWin(game, 10'000'000);
+        QCOMPARE(int(forAWin.outcome), int(expected == 48 ? Verdict::Won : Verdict::Lost));
+        QVERIFY2(forAWin.lowest <= expected && expected <= forAWin.highest, where);
+        if (forAWin.outcome == Verdict::Won)
+            QVERIFY2(ScoreAfter(game, forAWin.winningLine) == 48, where);
         if (verdict.outcome == Verdict::Won) {
             ++won;
             QVERIFY2(ScoreAfter(game, verdict.winningLine) == 48, where);
@@ -490,6 +497,44 @@ void TestSolver::looksForAWinPastTheBudget()
             QCOMPARE(ScoreAfter(game, verdict.bestLine), verdict.lowest);
     } else {
         QCOMPARE(full.outcome, Verdict::Won);
+    }
+}
+
+// Asking only for a win settles deals that a search for the best score of
+// as many positions leaves open: it finds the win, or rules it out and
+// leaves the best score a range, or neither. Each agrees with a search given
+// room enough.
+void TestSolver::looksForAWinAlone_data()
+{
+    QTest::addColumn<unsigned>("seed");
+    QTest::addColumn<int>("outcome");
+    QTest::newRow("a win") << 27u << int(Verdict::Won);
+    QTest::newRow("a loss") << 347u << int(Verdict::Lost);
+    QTest::newRow("neither") << 13u << int(Verdict::Unsettled);
+}
+
+void TestSolver::looksForAWinAlone()
+{
+    QFETCH(unsigned, seed);
+    QFETCH(int, outcome);
+    SeedRandom(seed);
+    Game game;
+    game.NewGame();
+    QCOMPARE(Solve(game, 20'000).outcome, Verdict::Unsettled);
+    const Verdict verdict = SolveForAWin(game, 40'000);
+    QCOMPARE(int(verdict.outcome), outcome);
+    const Verdict full = Solve(game, 3'000'000);
+    QCOMPARE(full.lowest, full.highest);
+    if (verdict.outcome == Verdict::Won) {
+        QCOMPARE(ScoreAfter(game, verdict.winningLine), 48);
+        QVERIFY(whyNotClean(game, verdict.winningLine).isEmpty());
+    } else if (verdict.outcome == Verdict::Lost) {
+        QCOMPARE(full.outcome, Verdict::Lost);
+        QCOMPARE(verdict.highest, 47);
+        QVERIFY(verdict.lowest <= full.lowest);
+    } else {
+        QVERIFY(verdict.states >= 40'000);
+        QCOMPARE(full.outcome, Verdict::Lost); // a loss it did not finish ruling a win out of
     }
 }
 
