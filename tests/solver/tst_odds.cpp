@@ -138,7 +138,9 @@ void TestOdds::mergeKeepsARange()
     // Seed 26 is ruled out as a win past a budget this small, its best left open.
     const QByteArray output =
         run({"--deals", "1", "--first-seed", "26", "--budget", "20000", "--out", file});
-    const QJsonObject d = firstDeal(file);
+    QFile deals(file);
+    QVERIFY(deals.open(QIODevice::ReadOnly));
+    const QJsonObject d = QJsonDocument::fromJson(deals.readLine()).object();
     QCOMPARE(d.value("outcome").toString(), QString("lost"));
     QVERIFY(d.value("best").toInt() < d.value("highest").toInt());
     auto summary = [](const QByteArray &text) {
