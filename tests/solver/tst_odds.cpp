@@ -317,7 +317,8 @@ void TestOdds::plotHasASeriesPerPlayer()
     QCOMPARE(series, 4); // random, sensible, expert, the solver
 }
 
-// Each deal's line goes in as soon as the deal is settled: a job stopped
+// An earlier file stays as it was until the first deal is settled, and
+// each deal's line goes in as soon as the deal is settled: a job stopped
 // while it searches seed 8868 again (with a budget that would last for
 // hours) leaves seed 8869, settled at once, in its file. Resumed, it
 // searches seed 8868 alone and ends with the table of a job never stopped.
@@ -325,6 +326,16 @@ void TestOdds::linesWrittenAsDealsSettleAndResumed()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath("deals.jsonl"), whole = dir.filePath("whole.jsonl");
+    write(file, "an earlier run\n");
+    QProcess first;
+    first.start(
+        Odds, {"--deals", "1", "--first-seed", "8868", "--budget", "1000000000000", "--out", file});
+    QVERIFY(first.waitForStarted());
+    QTest::qWait(500); // well into a search of hours
+    first.kill();
+    first.waitForFinished();
+    QCOMPARE(contents(file), QByteArray("an earlier run\n"));
+
     const QStringList job{"--deals",  "2",     "--first-seed",     "8868",
                           "--budget", "10000", "--progress-every", "0"};
     QProcess odds;
