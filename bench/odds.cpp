@@ -817,7 +817,10 @@ int parse(int argc, char *argv[], Options &o)
             continue;
         }
         if (a == u"--no-solver" || a == u"--resume") {
-            (a == u"--resume" ? o.resume : o.solve) = a == u"--resume";
+            if (a == u"--resume")
+                o.resume = true;
+            else
+                o.solve = false;
             given << a;
             continue;
         }
@@ -863,8 +866,12 @@ int parse(int argc, char *argv[], Options &o)
             o.every = *s;
         } else if (v.isEmpty()) {
             return usage(a.toStdString() + " wants a file name");
+        } else if (a == u"--out") {
+            o.outFile = v;
+        } else if (a == u"--plot") {
+            o.plotFile = v;
         } else {
-            (a == u"--out" ? o.outFile : a == u"--plot" ? o.plotFile : o.prefer.emplace_back()) = v;
+            o.prefer << v;
         }
     }
 
@@ -974,6 +981,7 @@ int runJob(const Options &o)
     std::vector<Deal> results;
     std::vector<Game> games;
     try {
+        results.reserve(std::size_t(o.deals));
         for (std::uint64_t k = 0; k < o.deals; ++k) {
             const unsigned seed = unsigned(o.firstSeed + k);
             const Deal *known = earlier.find(seed);
