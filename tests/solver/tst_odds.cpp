@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The odds tool as a user runs it: its progress line, its per-deal file and
-// the merge of such files, and its chart.
+// the merge of such files, and its chart; a job stopped and resumed, the
+// arguments and records it refuses, and its output in every locale.
 
 #include "game.h"
 #include "solver.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,6 +16,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
+
+#include <clocale>
+#include <string>
 
 namespace {
 
@@ -51,6 +56,68 @@ QJsonObject firstDeal(const QString &file)
                                        : QJsonObject();
 }
 
+// A run that may fail: its exit code, its output, and its standard error
+// without Qt's own lines.
+struct Ran {
+    int code = -1;
+    QByteArray output, errors;
+};
+
+Ran ran(const QStringList &args, const QString &locale = {})
+{
+    QProcess odds;
+    if (!locale.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LC_ALL", locale);
+        odds.setProcessEnvironment(env);
+    }
+    odds.start(Odds, args);
+    Ran r;
+    if (odds.waitForFinished(120000) && odds.exitStatus() == QProcess::NormalExit)
+        r.code = odds.exitCode();
+    r.output = odds.readAllStandardOutput();
+    for (const QByteArray &line : odds.readAllStandardError().split('\n')) {
+        if (!line.isEmpty() && !line.startsWith("QStandardPaths:"))
+            r.errors += line + '\n';
+    }
+    return r;
+}
+
+// The seeds of a file of the tool's, in the order of its lines.
+QList<int> seedsIn(const QString &file)
+{
+    QFile f(file);
+    QList<int> seeds;
+    if (f.open(QIODevice::ReadOnly)) {
+        while (!f.atEnd())
+            seeds << QJsonDocument::fromJson(f.readLine()).object().value("seed").toInt(-1);
+    }
+    return seeds;
+}
+
+QByteArray contents(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+void write(const QString &file, const QByteArray &bytes)
+{
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray line(QJsonObject record, const QJsonObject &changes = {},
+                const QStringList &without = {})
+{
+    for (auto at = changes.begin(); at != changes.end(); ++at)
+        record.insert(at.key(), at.value());
+    for (const QString &key : without)
+        record.remove(key);
+    return QJsonDocument(record).toJson(QJsonDocument::Compact);
+}
+
 } // namespace
 
 class TestOdds : public QObject
@@ -58,12 +125,42 @@ class TestOdds : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void progressFileAndMerge();
     void mergeKeepsARange();
     void searchedAgainWithALargerBudget();
     void searchedForAWinAloneWhenStillOpen();
     void plotHasASeriesPerPlayer();
+    void linesWrittenAsDealsSettleAndResumed();
+    void resumeLeavesOutACutOffLine();
+    void badArgumentsTouchNothing_data();
+    void badArgumentsTouchNothing();
+    void mergeNamesABadRecord_data();
+    void mergeNamesABadRecord();
+    void mergeOfFilesThatDisagree_data();
+    void mergeOfFilesThatDisagree();
+    void sameInEveryLocale_data();
+    void sameInEveryLocale();
+
+private:
+    // Seeds 1 and 2 as the tool writes them: won, and lost with its best
+    // score exact.
+    QJsonObject m_won, m_lost;
 };
+
+void TestOdds::initTestCase()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("deals.jsonl");
+    run({"--deals", "2", "--first-seed", "1", "--budget", "200000", "--out", file});
+    QFile deals(file);
+    QVERIFY(deals.open(QIODevice::ReadOnly));
+    m_won = QJsonDocument::fromJson(deals.readLine()).object();
+    m_lost = QJsonDocument::fromJson(deals.readLine()).object();
+    QCOMPARE(m_won.value("outcome").toString(), QString("won"));
+    QCOMPARE(m_lost.value("outcome").toString(), QString("lost"));
+    QVERIFY(!m_lost.contains("highest"));
+}
 
 // With standard error not a terminal, a progress line of a fixed form; one
 // JSON line a deal whose wins replay through the rules; and the merge of the
@@ -218,6 +315,282 @@ void TestOdds::plotHasASeriesPerPlayer()
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
     QVERIFY(isSvg);
     QCOMPARE(series, 4); // random, sensible, expert, the solver
+}
+
+// An earlier file stays as it was until the first deal is settled, and
+// each deal's line goes in as soon as the deal is settled: a job stopped
+// while it searches seed 8868 again (with a budget that would last for
+// hours) leaves seed 8869, settled at once, in its file. Resumed, it
+// searches seed 8868 alone and ends with the table of a job never stopped.
+void TestOdds::linesWrittenAsDealsSettleAndResumed()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("deals.jsonl"), whole = dir.filePath("whole.jsonl");
+    write(file, "an earlier run\n");
+    QProcess first;
+    first.start(
+        Odds, {"--deals", "1", "--first-seed", "8868", "--budget", "1000000000000", "--out", file});
+    QVERIFY(first.waitForStarted());
+    QTest::qWait(500); // well into a search of hours
+    first.kill();
+    first.waitForFinished();
+    QCOMPARE(contents(file), QByteArray("an earlier run\n"));
+
+    const QStringList job{"--deals",  "2",     "--first-seed",     "8868",
+                          "--budget", "10000", "--progress-every", "0"};
+    QProcess odds;
+    odds.setReadChannel(QProcess::StandardError);
+    odds.start(Odds, job + QStringList{"--retry-budget", "1000000000000", "--out", file});
+    QByteArray errors;
+    while (!errors.contains("odds: 2/2 deals") && odds.waitForReadyRead(60000))
+        errors += odds.readAllStandardError();
+    const QList<int> seeds = seedsIn(file); // read while the job goes on
+    const bool going = odds.state() == QProcess::Running;
+    odds.kill();
+    odds.waitForFinished();
+    QVERIFY2(going, errors.constData());
+    QCOMPARE(seeds, QList<int>{8869});
+
+    const QStringList rest = job + QStringList{"--retry-budget", "20000"};
+    const Ran resumed = ran(rest + QStringList{"--out", file, "--resume"});
+    QCOMPARE(resumed.code, 0);
+    QVERIFY2(resumed.errors.contains("odds: 1/1 deals"), resumed.errors.constData());
+    QCOMPARE(seedsIn(file), (QList<int>{8869, 8868}));
+    const QByteArray straight = run(rest + QStringList{"--out", whole});
+    QCOMPARE(rows(resumed.output), rows(straight));
+    QCOMPARE(rows(run({"--merge", file})), rows(straight));
+}
+
+// A line a stopped job left cut off is left out with a warning naming it,
+// and its deal searched again; the merge of such a file fails, naming it.
+void TestOdds::resumeLeavesOutACutOffLine()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("deals.jsonl");
+    const QStringList job{"--deals",          "3", "--first-seed", "1", "--budget", "200000",
+                          "--progress-every", "0", "--out",        file};
+    const QByteArray straight = run(job);
+    QByteArray bytes = contents(file);
+    bytes.chop(40);
+    write(file, bytes);
+    const Ran merged = ran({"--merge", file});
+    QCOMPARE(merged.code, 1);
+    QVERIFY2(merged.errors.startsWith("odds: " + file.toUtf8() + " line 3: "),
+             merged.errors.constData());
+
+    const Ran resumed = ran(job + QStringList{"--resume"});
+    QCOMPARE(resumed.code, 0);
+    QVERIFY2(resumed.errors.contains(file.toUtf8() + " line 3 is cut off"),
+             resumed.errors.constData());
+    QVERIFY2(resumed.errors.contains("odds: 1/1 deals"), resumed.errors.constData());
+    QCOMPARE(seedsIn(file), (QList<int>{1, 2, 3}));
+    QCOMPARE(rows(resumed.output), rows(straight));
+}
+
+// A wrong argument is named on one line, exit status 2, before anything is
+// read or written: the earlier file is as it was, no file is made.
+void TestOdds::badArgumentsTouchNothing_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("named");
+    const QStringList out{"--out", "@old", "--plot", "@plot"};
+    auto row = [](const char *name, const QStringList &args, const char *named) {
+        QTest::newRow(name) << args << QString::fromUtf8(named);
+    };
+    row("deals negative", QStringList{"--deals", "-5"} + out, "--deals");
+    row("deals zero", QStringList{"--deals", "0"} + out, "--deals");
+    row("deals junk", QStringList{"--deals", "abc"} + out, "--deals");
+    row("deals junk after", QStringList{"--deals", "5x"} + out, "--deals");
+    row("deals signed", QStringList{"--deals", "+5"} + out, "--deals");
+    row("deals too many", QStringList{"--deals", "99999999999"} + out, "--deals");
+    row("deals missing", QStringList{"--out", "@new", "--deals"}, "--deals");
+    row("seed too large", QStringList{"--first-seed", "4294967297", "--out", "@new"},
+        "--first-seed");
+    row("seed negative", QStringList{"--first-seed", "-1"} + out, "--first-seed");
+    row("seeds run out", QStringList{"--first-seed", "4294967295", "--deals", "2"} + out,
+        "--first-seed 4294967295 and --deals 2");
+    row("budget zero", QStringList{"--budget", "0"} + out, "--budget");
+    row("retry budget negative", QStringList{"--retry-budget", "-1"} + out, "--retry-budget");
+    row("progress junk", QStringList{"--progress-every", "1,5"} + out, "--progress-every");
+    row("positional deals", QStringList{"-5", "--out", "@new"}, "DEALS");
+    row("positional seed", QStringList{"5", "4294967296"} + out, "SEED");
+    row("positional budget", QStringList{"5", "1", "1e6"} + out, "BUDGET");
+    row("positional seeds run out", QStringList{"4294967296", "1"} + out, "SEED 1 and DEALS");
+    row("unknown option", QStringList{"--dealz", "5"} + out, "--dealz");
+    row("resume without a file", QStringList{"--resume", "--plot", "@plot"}, "--resume");
+    row("merge without a file", QStringList{"--merge", "--plot", "@plot"}, "--merge");
+    row("merge and a job", QStringList{"--merge", "@old", "--deals", "5"}, "--deals");
+    row("prefer without merge", QStringList{"--prefer", "@old"} + out, "--prefer");
+}
+
+void TestOdds::badArgumentsTouchNothing()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, named);
+    QTemporaryDir dir;
+    const QString old = dir.filePath("old.jsonl");
+    write(old, "an earlier run\n");
+    args.replaceInStrings("@old", old);
+    args.replaceInStrings("@new", dir.filePath("new.jsonl"));
+    args.replaceInStrings("@plot", dir.filePath("odds.svg"));
+    const Ran r = ran(args);
+    QCOMPARE(r.code, 2);
+    QCOMPARE(r.output, QByteArray());
+    QCOMPARE(r.errors.count('\n'), 1);
+    QVERIFY2(r.errors.startsWith("odds: ") && r.errors.contains(named.toUtf8()),
+             r.errors.constData());
+    QCOMPARE(contents(old), QByteArray("an earlier run\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.jsonl"});
+}
+
+// A line the tool could not have written is named by file and line, in
+// words of the tool's own, and nothing is counted. Each row's line comes
+// second, after a good one.
+void TestOdds::mergeNamesABadRecord_data()
+{
+    QTest::addColumn<QByteArray>("bad");
+    QTest::addColumn<QString>("why");
+    auto row = [](const char *name, const QByteArray &bad, const char *why) {
+        QTest::newRow(name) << bad << QString::fromUtf8(why);
+    };
+    QJsonArray stock = m_won.value("stock").toArray();
+    stock[0] = m_won.value("columns").toArray()[0];
+    row("not JSON", "{\"seed\":1,", "not JSON");
+    row("binary", QByteArray("\x1b[2J\xff\xfe\0\x07{", 9) + "\n", "not JSON");
+    row("cut off", line(m_won).left(100), "not JSON");
+    row("not an object", "[1,2]", "not a JSON object");
+    row("stock not cards", "{\"seed\":7,\"stock\":\"x\"}", "columns");
+    row("a card twice", line(m_won, {{"stock", stock}}), "a card comes twice");
+    row("another seed's cards", line(m_won, {{"seed", 3}}), "not the deal of seed 3");
+    row("seed negative", line(m_won, {{"seed", -1}}), "seed");
+    row("seed too large", line(m_won, {{"seed", 4294967296.0}}), "seed");
+    row("seed not whole", line(m_won, {{"seed", 1.5}}), "seed");
+    row("won, no line", line(m_won, {{"line", ""}}), "reaches 0, not 48");
+    row("won, line short", line(m_won, {{"line", "s"}}), "not 48");
+    row("won, line junk", line(m_won, {{"line", "d1 x9"}}), "not actions");
+    row("won, best 47", line(m_won, {{"best", 47}}), "won with a best score of 47");
+    row("lost, best 48", line(m_lost, {{"best", 48}}), "lost with a best score up to 48");
+    row("lost, best 49", line(m_lost, {{"best", 49}}), "best score");
+    row("lost, a line", line(m_lost, {{"line", m_won.value("line")}}), "a line for a deal not won");
+    row("unsettled, win ruled out", line(m_lost, {{"outcome", "unsettled"}}), "unsettled");
+    row("outcome unknown", line(m_lost, {{"outcome", "maybe"}}), "outcome");
+    row("best without an outcome", line(m_lost, {}, {"outcome"}), "without an outcome");
+    row("no random player", line(m_lost, {}, {"random"}), "player's score");
+}
+
+void TestOdds::mergeNamesABadRecord()
+{
+    QFETCH(QByteArray, bad);
+    QFETCH(QString, why);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("deals.jsonl");
+    write(file, line(m_lost) + '\n' + bad);
+    const Ran r = ran({"--merge", file});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.output, QByteArray());
+    QCOMPARE(r.errors.count('\n'), 1);
+    QVERIFY2(r.errors.startsWith("odds: " + file.toUtf8() + " line 2: ") &&
+                 r.errors.contains(why.toUtf8()),
+             r.errors.constData());
+    for (const char c : r.errors)
+        QVERIFY2(c == '\n' || (c >= 0x20 && c < 0x7f), r.errors.constData()); // nothing raw
+}
+
+// Two records of one seed that cannot both be true stop the merge, naming
+// the seed and both files' lines, unless --prefer names the one to take; a
+// range and a figure within it, or the players alone, agree.
+void TestOdds::mergeOfFilesThatDisagree_data()
+{
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<QString>("disagreement"); // empty: they agree
+    QTest::newRow("won against lost")
+        << line(m_won) << line(m_won, {{"outcome", "lost"}, {"best", 47}, {"line", ""}})
+        << "won against lost, best 47";
+    QTest::newRow("lost, exact against a range above")
+        << line(m_lost) << line(m_lost, {{"best", 31}, {"highest", 35}})
+        << "lost, best 30 against lost, best 31-35";
+    QTest::newRow("random player")
+        << line(m_won) << line(m_won, {{"random", 40}})
+        << QString("random player %1 against 40").arg(m_won.value("random").toInt());
+    QTest::newRow("a range and its figure")
+        << line(m_lost, {{"outcome", "unsettled"}, {"best", 20}, {"highest", 48}}) << line(m_lost)
+        << QString();
+    QTest::newRow("the players alone")
+        << line(m_won) << line(m_won, {}, {"outcome", "best", "line", "positions", "seconds"})
+        << QString();
+}
+
+void TestOdds::mergeOfFilesThatDisagree()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(QString, disagreement);
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.jsonl"), b = dir.filePath("b.jsonl");
+    write(a, first + '\n');
+    write(b, second + '\n');
+    const Ran both = ran({"--merge", a, b});
+    if (disagreement.isEmpty()) {
+        QCOMPARE(both.code, 0);
+        QCOMPARE(both.errors, QByteArray());
+        QCOMPARE(rows(both.output), rows(run({"--merge", second.contains("outcome") ? b : a})));
+        return;
+    }
+    const QByteArray said =
+        "seed " + QByteArray::number(QJsonDocument::fromJson(first)["seed"].toInt()) + ": " +
+        a.toUtf8() + " line 1 and " + b.toUtf8() + " line 1 disagree: " + disagreement.toUtf8();
+    QCOMPARE(both.code, 1);
+    QCOMPARE(both.output, QByteArray());
+    QVERIFY2(both.errors.contains(said), both.errors.constData());
+    for (const QString &preferred : {a, b}) {
+        const Ran taken = ran({"--merge", a, b, "--prefer", preferred});
+        QCOMPARE(taken.code, 0);
+        QVERIFY2(taken.errors.contains(said + " (" + preferred.toUtf8() + " taken)"),
+                 taken.errors.constData());
+        QCOMPARE(rows(taken.output), rows(run({"--merge", preferred})));
+    }
+}
+
+// The table, the file and the merge are the same in every locale, each
+// number with a decimal point; so is the progress line.
+void TestOdds::sameInEveryLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    for (const char *locale : {"C", "C.UTF-8", "en_US.UTF-8", "pl_PL.UTF-8"})
+        QTest::newRow(locale) << QString::fromLatin1(locale);
+}
+
+void TestOdds::sameInEveryLocale()
+{
+    QFETCH(QString, locale);
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    const bool installed = std::setlocale(LC_ALL, locale.toLatin1().constData()) != nullptr;
+    std::setlocale(LC_ALL, before.c_str());
+    if (!installed)
+        QSKIP("the locale is not installed here (localedef makes it)");
+
+    QTemporaryDir dir;
+    auto job = [&](const QString &file) {
+        return QStringList{"--deals",  "3",      "--first-seed",     "1",
+                           "--budget", "200000", "--progress-every", "0",
+                           "--out",    file,     "--plot",           dir.filePath(locale + ".svg")};
+    };
+    const QString here = dir.filePath("here.jsonl"), plain = dir.filePath("plain.jsonl");
+    const Ran r = ran(job(here), locale), c = ran(job(plain), "C");
+    QCOMPARE(r.code, 0);
+    QCOMPARE(rows(r.output), rows(c.output));
+    const QRegularExpression comma(R"(\d,\d)");
+    QVERIFY2(!comma.match(QString::fromUtf8(r.output + r.errors)).hasMatch(),
+             (r.output + r.errors).constData());
+    auto withoutTimes = [](const QString &file) {
+        QList<QByteArray> records;
+        for (const QByteArray &text : contents(file).split('\n'))
+            records << line(QJsonDocument::fromJson(text).object(), {}, {"seconds"});
+        return records;
+    };
+    QCOMPARE(withoutTimes(here), withoutTimes(plain));
+    QCOMPARE(ran({"--merge", here}, locale).output, ran({"--merge", here}, "C").output);
 }
 
 QTEST_GUILESS_MAIN(TestOdds)
