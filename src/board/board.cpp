@@ -228,7 +228,7 @@ void TForm1::keyPressEvent(QKeyEvent *event)
     // F2 shows how a deal that could have been won is won.
     if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier) {
         event->accept();
-        if (!event->isAutoRepeat())
+        if (!repeated(event))
             startReplay();
         return;
     }
@@ -245,7 +245,7 @@ void TForm1::keyPressEvent(QKeyEvent *event)
         return;
     }
     event->accept();
-    if (event->isAutoRepeat())
+    if (repeated(event))
         return;
     if (key == Qt::Key_Z) {
         if (m_game.TakeBack())
@@ -256,6 +256,20 @@ void TForm1::keyPressEvent(QKeyEvent *event)
         columnMouseDown(key - Qt::Key_0,
                         mods == Qt::ControlModifier ? Qt::RightButton : Qt::LeftButton);
     }
+}
+
+void TForm1::keyReleaseEvent(QKeyEvent *event)
+{
+    m_releasedScanCode = event->nativeScanCode();
+    m_releasedAt = event->timestamp();
+    QWidget::keyReleaseEvent(event);
+}
+
+bool TForm1::repeated(const QKeyEvent *event) const
+{
+    return event->isAutoRepeat() ||
+           (event->nativeScanCode() != 0 && event->nativeScanCode() == m_releasedScanCode &&
+            event->timestamp() == m_releasedAt);
 }
 
 TForm1::~TForm1() = default;

@@ -59,6 +59,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -95,6 +96,8 @@ private:
     void startReplay();
     void replayStep();
     void endReplay();
+    // A held key's repeat, marked or not.
+    bool repeated(const QKeyEvent *event) const;
     // What a screen reader says of `area`; tells it when that changes.
     void describe(QWidget *area, const QString &description);
     void columnMouseDown(int k, Qt::MouseButton button);
@@ -122,6 +125,10 @@ private:
     std::unique_ptr<ReplayView> m_replayView;
     std::unique_ptr<Game> m_replay; // while F2 replays a winning line
     std::size_t m_replayStep = 0;
+    // The last key let go: X sends each repeat of a held key as a release and
+    // a press of one moment, and Qt does not always mark them.
+    quint32 m_releasedScanCode = 0;
+    quint64 m_releasedAt = 0;
     QTimer m_replayTimer;
     int m_discardsDrawn = 0;
     int m_timer1 = 0; // Qt's ids of window timers 1 and 2, 0 when stopped

@@ -64,6 +64,8 @@ private slots:
     void keysPlayAsTheMouseDoes();
     void heldKeyActsOnceAndNameBoxKeepsDigits();
     void ctrlZTakesBackToTheDeal();
+    void heldKeyActsOnce_data();
+    void heldKeyActsOnce();
     void screenReaderHearsTheBoard();
     void cardNames_data();
     void cardNames();
@@ -567,6 +569,50 @@ void TestMainWindow::ctrlZTakesBackToTheDeal()
     type(f, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(columnsText(f.game()), fresh);
     QCOMPARE(readAll(f.scoreFile()), QByteArray("000 = Vav7\r\n"));
+}
+
+void TestMainWindow::heldKeyActsOnce_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("mods");
+    QTest::addColumn<bool>("marked"); // Qt marks the repeats, or not (X at times)
+    QTest::addColumn<QString>("after");
+    const int ctrl = int(Qt::ControlModifier);
+    for (const bool marked : {true, false}) {
+        const char *how = marked ? "marked" : "a release and a press at one moment";
+        QTest::addRow("1, %s", how) << int(Qt::Key_1) << 0 << marked << "2H 3H|9H|-|-";
+        QTest::addRow("5, %s", how) << int(Qt::Key_5) << 0 << marked << "2H 3H 4H 2C|9H 3C|4C|5C";
+        QTest::addRow("Ctrl+Z, %s", how)
+            << int(Qt::Key_Z) << ctrl << marked << "2H 3H 4H 5H|9H|-|-";
+    }
+}
+
+// A held key acts once, however the window system sends its repeats.
+void TestMainWindow::heldKeyActsOnce()
+{
+    QFETCH(int, key);
+    QFETCH(int, mods);
+    QFETCH(bool, marked);
+    QFETCH(QString, after);
+    BoardFixture f;
+    setBoard(f.game(), "2H 3H 4H 5H 6H|9H|-|-", "2C 3C 4C 5C 6C 7C 8C 9C");
+    f.game().RedrawAll();
+    type(f, Qt::Key_1);
+    type(f, Qt::Key_1);
+    QCOMPARE(columnsText(f.game()), QString("2H 3H 4H|9H|-|-"));
+    const auto modifiers = Qt::KeyboardModifiers(mods);
+    auto send = [&](QEvent::Type type, quint64 at, bool repeat) {
+        QKeyEvent e(type, key, modifiers, 38, 0, 0, QString(), repeat);
+        e.setTimestamp(at);
+        QApplication::sendEvent(QApplication::focusWidget(), &e);
+    };
+    send(QEvent::KeyPress, 1000, false);
+    for (quint64 at = 1500; at <= 1620; at += 40) { // the key held down
+        send(QEvent::KeyRelease, at, marked);
+        send(QEvent::KeyPress, at, marked);
+    }
+    send(QEvent::KeyRelease, 1700, false);
+    QCOMPARE(columnsText(f.game()), after);
 }
 
 namespace {
