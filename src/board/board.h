@@ -46,6 +46,8 @@ public:
     bool timerRunning(int identifier) const;
     // The frame of the stock's animation on top of the stock, -1 for none.
     int stockFrameShown() const { return m_stockFrame; }
+    // True while F2 replays a winning line.
+    bool replaying() const { return m_replay != nullptr; }
 
     int CardWidth = 0;
     int CardHeight = 0;

@@ -71,6 +71,8 @@ private slots:
     void cardNames();
     void winnableDealIsShownByF2();
     void lostDealTellsTheBestScore();
+    void takeBackOpensTheGameAgain();
+    void rangeTellsThePositionsSearched();
     void analysisStopsAtOnce();
 };
 
@@ -753,6 +755,75 @@ void TestMainWindow::lostDealTellsTheBestScore()
     type(f, Qt::Key_F2); // nothing to show
     QCOMPARE(said(f.child("Magazyn"), QAccessible::Description),
              QString("47 kart, ostatnia odrzucona: dama trefl"));
+}
+
+namespace {
+
+const QString WinnableTip = "To rozdanie dało się wygrać: wszystkie 48 kart można było odrzucić. "
+                            "Twój wynik: %1.\nF2 pokaże jak.";
+
+// A deal that could have been won, played to 47 with nothing more to be done,
+// and the stock's "X" saying so.
+void playWinnableTo47(BoardFixture &f)
+{
+    setBoard(f.game(), "AC KC|AD QC|-|AH AS");
+    fillPack(f.game());
+    f.game().RedrawAll();
+    type(f, Qt::Key_4, Qt::ControlModifier);
+    type(f, Qt::Key_2);
+    QTRY_COMPARE_WITH_TIMEOUT(f.child("PaintBox5")->toolTip(), WinnableTip.arg(47), 20000);
+}
+
+} // namespace
+
+// A take-back after the game is over opens it again: the stock's "X" says
+// nothing, F2 shows nothing, and once the game is over again the verdict is
+// told again.
+void TestMainWindow::takeBackOpensTheGameAgain()
+{
+    BoardFixture f;
+    playWinnableTo47(f);
+    auto *stock = f.child("PaintBox5");
+    type(f, Qt::Key_Z, Qt::ControlModifier); // the queen of clubs back
+    QCOMPARE(columnsText(f.game()), QString("AC KC|AD QC|AS|AH"));
+    QCOMPARE(stock->toolTip(), QString());
+    type(f, Qt::Key_F2);
+    QVERIFY(!f.form->replaying());
+    QCOMPARE(said(f.child("PaintBox2"), QAccessible::Description),
+             QString("na wierzchu dama trefl, 2 karty"));
+    QCOMPARE(said(f.child("Magazyn"), QAccessible::Description).left(8), QString("46 kart,"));
+    type(f, Qt::Key_Z, Qt::ControlModifier); // and the move of the ace of spades
+    QCOMPARE(columnsText(f.game()), QString("AC KC|AD QC|-|AH AS"));
+    QTest::qWait(200); // the check of the new position finds more to be done
+    QCOMPARE(stock->toolTip(), QString());
+
+    // Over again: told at once, the deal's verdict kept, no search again.
+    bool searched = false;
+    connect(f.form->findChild<DealAnalysis *>(), &DealAnalysis::changed, this,
+            [&] { searched |= stock->toolTip().startsWith("Sprawdzam"); });
+    type(f, Qt::Key_4, Qt::ControlModifier);
+    type(f, Qt::Key_2);
+    QTRY_COMPARE_WITH_TIMEOUT(stock->toolTip(), WinnableTip.arg(47), 20000);
+    QVERIFY(!searched);
+    type(f, Qt::Key_F2);
+    QVERIFY(f.form->replaying());
+}
+
+// A deal the solver cannot settle: the range says how many positions were
+// searched, the best-score search and the one for a win alone together.
+void TestMainWindow::rangeTellsThePositionsSearched()
+{
+    BoardFixture f;
+    SeedRandom(34); // a deal the solver runs out of its 2,000,000 positions on
+    f.game().NewGame();
+    setBoard(f.game(), "AC KC|AD QC|AS|AH"); // its game over at 47, set by hand
+    fillPack(f.game());
+    type(f, Qt::Key_2);
+    auto *stock = f.child("PaintBox5");
+    QTRY_VERIFY_WITH_TIMEOUT(stock->toolTip().startsWith("Najwyższy"), 60000);
+    QCOMPARE(stock->toolTip(),
+             QString("Najwyższy wynik możliwy w tym rozdaniu: od 39 do 48 (nie rozstrzygnięto po "
+                     "przeszukaniu 3 mln pozycji). Twój wynik: 47."));
 }
 
 // A new game or closing the window stops the solver at once, even on a deal
