@@ -98,6 +98,7 @@ private:
     void startReplay();
     void replayStep();
     void endReplay();
+    void stopFiltering(); // once no replay runs and no key that ended one is held
     // A held key's repeat, marked or not.
     bool repeated(const QKeyEvent *event) const;
     // What a screen reader says of `area`; tells it when that changes.
@@ -127,6 +128,7 @@ private:
     std::unique_ptr<ReplayView> m_replayView;
     std::unique_ptr<Game> m_replay; // while F2 replays a winning line
     std::size_t m_replayStep = 0;
+    int m_endingKey = 0; // the key that ended a replay, while it is held
     // The last key let go: X sends each repeat of a held key as a release and
     // a press of one moment, and Qt does not always mark them.
     quint32 m_releasedScanCode = 0;

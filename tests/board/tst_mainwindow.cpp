@@ -72,6 +72,10 @@ private slots:
     void winnableDealIsShownByF2();
     void lostDealTellsTheBestScore();
     void takeBackOpensTheGameAgain();
+    void replayIsOnlyEnded_data();
+    void replayIsOnlyEnded();
+    void replayLeavesTheBoardAsItStood_data();
+    void replayLeavesTheBoardAsItStood();
     void rangeTellsThePositionsSearched();
     void analysisStopsAtOnce();
 };
@@ -807,6 +811,94 @@ void TestMainWindow::takeBackOpensTheGameAgain()
     QVERIFY(!searched);
     type(f, Qt::Key_F2);
     QVERIFY(f.form->replaying());
+}
+
+void TestMainWindow::replayIsOnlyEnded_data()
+{
+    QTest::addColumn<int>("key"); // 0: a mouse press on `button`
+    QTest::addColumn<int>("mods");
+    QTest::addColumn<QString>("button");
+    const int alt = int(Qt::AltModifier);
+    QTest::newRow("Alt+N") << int(Qt::Key_N) << alt << "";
+    QTest::newRow("Alt+W") << int(Qt::Key_W) << alt << "";
+    QTest::newRow("Alt+P") << int(Qt::Key_P) << alt << "";
+    QTest::newRow("Alt+K") << int(Qt::Key_K) << alt << "";
+    QTest::newRow("Enter on Koniec") << int(Qt::Key_Return) << 0 << "";
+    QTest::newRow("Ctrl+Z") << int(Qt::Key_Z) << int(Qt::ControlModifier) << "";
+    QTest::newRow("F2") << int(Qt::Key_F2) << 0 << "";
+    QTest::newRow("click on Pomoc") << 0 << 0 << "btnPomoc";
+}
+
+// During a replay a key or a mouse press ends it and does nothing else: no
+// button acts, no card moves, no box opens; the next key acts again.
+void TestMainWindow::replayIsOnlyEnded()
+{
+    QFETCH(int, key);
+    QFETCH(int, mods);
+    QFETCH(QString, button);
+    BoardFixture f;
+    playWinnableTo47(f);
+    QCOMPARE(QApplication::focusWidget(), f.child("btnKoniec"));
+    ModalCloser closer(Qt::Key_Escape);
+    type(f, Qt::Key_F2);
+    QVERIFY(f.form->replaying());
+    if (key)
+        type(f, Qt::Key(key), Qt::KeyboardModifiers(mods));
+    else
+        press(f, qPrintable(button), QPoint(10, 10));
+    QVERIFY(!f.form->replaying());
+    QTest::qWait(300); // a shortcut clicks its button a moment later
+    QCOMPARE(closer.count(), 0);
+    QVERIFY(f.form->isVisible());
+    QVERIFY(!f.form->resultsWindow()->isVisible());
+    QVERIFY(!QFile::exists(f.scoreFile()));
+    QCOMPARE(columnsText(f.game()), QString("AC KC|AD|AS|AH"));
+    QCOMPARE(f.game().Score, 47);
+    QCOMPARE_BOARD(f);
+
+    type(f, Qt::Key_P, Qt::AltModifier); // keys act again
+    QTRY_COMPARE(closer.count(), 1);
+    QCOMPARE(closer.box().title, QString("Pomoc"));
+}
+
+void TestMainWindow::replayLeavesTheBoardAsItStood_data()
+{
+    QTest::addColumn<QString>("end"); // "": the replay runs to its end
+    QTest::newRow("to its end") << "";
+    QTest::newRow("ended by a key") << "key";
+    QTest::newRow("ended by a press") << "press";
+}
+
+// After a replay of a won game the board is as it was: the four aces and the
+// cards the win scattered, where they lay.
+void TestMainWindow::replayLeavesTheBoardAsItStood()
+{
+    QFETCH(QString, end);
+    BoardFixture f;
+    setBoard(f.game(), "AC|AD 2C 3H|AH|AS");
+    fillPack(f.game());
+    f.game().RedrawAll();
+    // Where the replay's column 2, three cards high, reaches below any of the game's.
+    const QRect below(100, 240, 12, 12);
+    ModalCloser closer(Qt::Key_Return, [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(!isGreen(part(backingStoreOf(f.form.get()), below)), 20000);
+    });
+    type(f, Qt::Key_2);
+    type(f, Qt::Key_2);
+    QCOMPARE(closer.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(f.child("PaintBox5")->toolTip(), WinnableTip.arg(48), 20000);
+    const QImage won = part(backingStoreOf(f.form.get()), QRect(0, 0, 563, 410));
+
+    type(f, Qt::Key_F2);
+    QVERIFY(f.form->replaying());
+    QTest::qWait(500); // a step of it
+    if (end == "key")
+        type(f, Qt::Key_3);
+    else if (end == "press")
+        press(f, "PaintBox3", QPoint(10, 10));
+    QTRY_VERIFY_WITH_TIMEOUT(!f.form->replaying(), 10000);
+    QCOMPARE(part(backingStoreOf(f.form.get()), QRect(0, 0, 563, 410)), won);
+    QCOMPARE(closer.count(), 1);
 }
 
 // A deal the solver cannot settle: the range says how many positions were
