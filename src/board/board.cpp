@@ -186,13 +186,15 @@ TForm1::TForm1(BoardSeams seams, QWidget *parent)
     ClickFocusedButtonOnEnter(this);
     ui->btnNowa->setToolTip(QStringLiteral("Nowa gra (Alt+N)"));
     ui->btnWynik->setToolTip(QStringLiteral("Wyniki (Alt+W)"));
-    ui->btnPomoc->setToolTip(
-        QStringLiteral("Pomoc (Alt+P)\n"
-                       "Klawisze, gdy pole gracza nie jest aktywne:\n"
-                       "1, 2, 3, 4 \u2013 odrzuca wierzchnią kartę stosu,\n"
-                       "Ctrl+1 \u2026 Ctrl+4 \u2013 przenosi ją na pusty stos,\n"
-                       "5 \u2013 dokłada karty z talii,\n"
-                       "Ctrl+Z \u2013 cofa ostatnie odrzucenie lub przeniesienie od rozdania."));
+    ui->btnPomoc->setToolTip(QStringLiteral(
+        "Pomoc (Alt+P)\n"
+        "Klawisze, gdy pole gracza nie jest aktywne:\n"
+        "1, 2, 3, 4 \u2013 odrzuca wierzchnią kartę stosu,\n"
+        "Ctrl+1 \u2026 Ctrl+4 \u2013 przenosi ją na pusty stos,\n"
+        "5 \u2013 dokłada karty z talii,\n"
+        "Ctrl+Z \u2013 cofa ostatnie odrzucenie lub przeniesienie od rozdania,\n"
+        "F2 \u2013 po skończonej grze, którą dało się wygrać, pokazuje, jak to zrobić,\n"
+        "Enter \u2013 naciska przycisk, który jest aktywny."));
     ui->btnKoniec->setToolTip(QStringLiteral("Koniec (Alt+K)"));
 
     // The board as a screen reader sees it.

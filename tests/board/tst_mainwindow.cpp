@@ -661,7 +661,7 @@ void TestMainWindow::screenReaderHearsTheBoard()
     QVERIFY(f.child("btnNowa")->toolTip().contains("Alt+N"));
     QVERIFY(f.child("btnWynik")->toolTip().contains("Alt+W"));
     QVERIFY(f.child("btnKoniec")->toolTip().contains("Alt+K"));
-    for (const char *keys : {"Alt+P", "1, 2, 3, 4", "Ctrl+1", "5 ", "Ctrl+Z"})
+    for (const char *keys : {"Alt+P", "1, 2, 3, 4", "Ctrl+1", "5 ", "Ctrl+Z", "F2 ", "Enter "})
         QVERIFY2(f.child("btnPomoc")->toolTip().contains(keys), keys);
 }
 
