@@ -912,7 +912,8 @@ void TestMainWindow::rangeTellsThePositionsSearched()
     fillPack(f.game());
     type(f, Qt::Key_2);
     auto *stock = f.child("PaintBox5");
-    QTRY_VERIFY_WITH_TIMEOUT(stock->toolTip().startsWith("Najwyższy"), 60000);
+    // Seconds; under the sanitizers a minute or two.
+    QTRY_VERIFY_WITH_TIMEOUT(stock->toolTip().startsWith("Najwyższy"), 300000);
     QCOMPARE(stock->toolTip(),
              QString("Najwyższy wynik możliwy w tym rozdaniu: od 39 do 48 (nie rozstrzygnięto po "
                      "przeszukaniu 3 mln pozycji). Twój wynik: 47."));
