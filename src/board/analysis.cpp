@@ -19,20 +19,41 @@ template <typename T, typename Work> QFuture<T> runOnPool(Work work)
     return future;
 }
 
+bool samePiles(const Game &a, const Game &b)
+{
+    return a.Stock == b.Stock && a.Column1 == b.Column1 && a.Column2 == b.Column2 &&
+           a.Column3 == b.Column3 && a.Column4 == b.Column4 && a.Discards == b.Discards;
+}
+
+// A count of positions in millions, as "3" or "2,4".
+QString millions(std::uint64_t positions)
+{
+    const auto tenths = (positions + 50'000) / 100'000;
+    if (tenths % 10 == 0)
+        return QString::number(tenths / 10);
+    return QStringLiteral("%1,%2").arg(tenths / 10).arg(tenths % 10);
+}
+
 } // namespace
 
 DealAnalysis::DealAnalysis(QObject *parent) : QObject(parent)
 {
     connect(&m_over, &QFutureWatcherBase::finished, this, [this] {
-        if (!m_over.isCanceled() && m_over.result())
-            solveFirst();
+        if (m_over.isCanceled())
+            return;
+        if (m_over.result())
+            gameOver();
+        else
+            setState(State::None); // a take-back opened the game again
     });
     connect(&m_solving, &QFutureWatcherBase::finished, this, [this] {
         if (m_solving.isCanceled())
             return;
         m_verdict = m_solving.result();
-        m_state = State::Done;
-        emit changed();
+        m_searching = false;
+        m_solved = true;
+        if (m_state == State::Working) // not while a take-back keeps the game open
+            setState(State::Done);
     });
 }
 
@@ -46,15 +67,24 @@ DealAnalysis::~DealAnalysis()
 
 void DealAnalysis::cancel()
 {
+    if (m_checking)
+        *m_checking = true;
     if (m_cancel)
         *m_cancel = true;
+    m_checking.reset();
     m_cancel.reset();
     m_over.setFuture(QFuture<bool>());
     m_solving.setFuture(QFuture<Verdict>());
-    if (m_state != State::None) {
-        m_state = State::None;
-        emit changed();
-    }
+    m_checked = m_searching = m_solved = false;
+    setState(State::None);
+}
+
+void DealAnalysis::setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit changed();
 }
 
 void DealAnalysis::setFirstPosition(const Game &game)
@@ -66,23 +96,38 @@ void DealAnalysis::setFirstPosition(const Game &game)
 
 void DealAnalysis::gameChanged(const Game &game)
 {
-    if (!game.Stock.empty() || m_state != State::None)
+    if (!game.Stock.empty() || (m_checked && samePiles(game, m_told)))
         return;
-    if (m_cancel)
-        *m_cancel = true; // a check of an earlier position
-    m_cancel = std::make_shared<std::atomic<bool>>(false);
-    Game now = game;
-    now.setView(nullptr);
-    m_over.setFuture(runOnPool<bool>([now, flag = m_cancel] {
+    // A card taken back can be thrown out again: the game is open at once.
+    if (m_checked && game.Score < m_told.Score)
+        setState(State::None);
+    m_told = game;
+    m_told.setView(nullptr);
+    m_checked = true;
+    if (m_checking)
+        *m_checking = true; // a check of an earlier position
+    m_checking = std::make_shared<std::atomic<bool>>(false);
+    m_over.setFuture(runOnPool<bool>([now = m_told, flag = m_checking] {
         const Verdict v = Solve(now, Budget, [flag] { return !*flag; });
         return !*flag && v.outcome != Verdict::Unsettled && v.highest <= now.Score;
     }));
 }
 
+void DealAnalysis::gameOver()
+{
+    if (m_solved) // the first position's verdict does not change
+        setState(State::Done);
+    else if (m_searching)
+        setState(State::Working);
+    else
+        solveFirst();
+}
+
 void DealAnalysis::solveFirst()
 {
-    m_state = State::Working;
-    emit changed();
+    m_searching = true;
+    setState(State::Working);
+    m_cancel = std::make_shared<std::atomic<bool>>(false);
     m_solving.setFuture(runOnPool<Verdict>([first = m_first, flag = m_cancel] {
         return Solve(first, Budget, [flag] { return !*flag; });
     }));
@@ -104,9 +149,9 @@ QString DealAnalysis::toolTip(int playerScore) const
             .arg(m_verdict.highest)
             .arg(yours);
     return QStringLiteral("Najwyższy wynik możliwy w tym rozdaniu: od %1 do %2 (nie "
-                          "rozstrzygnięto w %3 mln pozycji). %4")
+                          "rozstrzygnięto po przeszukaniu %3 mln pozycji). %4")
         .arg(m_verdict.lowest)
         .arg(m_verdict.highest)
-        .arg(Budget / 1'000'000)
+        .arg(millions(m_verdict.states))
         .arg(yours);
 }

@@ -30,7 +30,9 @@ public:
 
     // After every change of the game: once the stock is empty, checks on the
     // worker whether any throw-outs and moves could still raise the score,
-    // and when none can, solves the first position.
+    // and when none can, solves the first position. A take-back may open the
+    // game again: it is then not over until the check says so once more, and
+    // the first position's verdict, found once, is told again at once.
     void gameChanged(const Game &game);
     void cancel();
 
@@ -47,12 +49,19 @@ signals:
 
 private:
     using Flag = std::shared_ptr<std::atomic<bool>>;
+    void gameOver();
     void solveFirst();
+    void setState(State state);
 
     Game m_first;
-    Flag m_cancel;
+    Game m_told; // the position last checked, once the stock was out
+    bool m_checked = false;
+    Flag m_checking;                   // stops the check of a position left behind
+    Flag m_cancel;                     // stops the search of the first position
     QFutureWatcher<bool> m_over;       // whether the game can go no further
     QFutureWatcher<Verdict> m_solving; // the first position
     State m_state = State::None;
+    bool m_searching = false; // the first position is being solved
+    bool m_solved = false;    // m_verdict is the first position's
     Verdict m_verdict;
 };

@@ -103,10 +103,11 @@ public:
 
     void settle() { m_settled = true; }
 
-    // Wipes the scattered cards from `r` once the message has been closed.
+    // Wipes the scattered cards from `r` once the message has been closed;
+    // not while hidden for a replay, which leaves the board as it stood.
     void erase(const QRect &r)
     {
-        if (!m_settled || m_image.isNull() || r.isEmpty())
+        if (!m_settled || m_image.isNull() || r.isEmpty() || isHidden())
             return;
         QPainter p(&m_image);
         p.setCompositionMode(QPainter::CompositionMode_Clear);
@@ -185,13 +186,15 @@ TForm1::TForm1(BoardSeams seams, QWidget *parent)
     ClickFocusedButtonOnEnter(this);
     ui->btnNowa->setToolTip(QStringLiteral("Nowa gra (Alt+N)"));
     ui->btnWynik->setToolTip(QStringLiteral("Wyniki (Alt+W)"));
-    ui->btnPomoc->setToolTip(
-        QStringLiteral("Pomoc (Alt+P)\n"
-                       "Klawisze, gdy pole gracza nie jest aktywne:\n"
-                       "1, 2, 3, 4 \u2013 odrzuca wierzchnią kartę stosu,\n"
-                       "Ctrl+1 \u2026 Ctrl+4 \u2013 przenosi ją na pusty stos,\n"
-                       "5 \u2013 dokłada karty z talii,\n"
-                       "Ctrl+Z \u2013 cofa ostatnie odrzucenie lub przeniesienie od rozdania."));
+    ui->btnPomoc->setToolTip(QStringLiteral(
+        "Pomoc (Alt+P)\n"
+        "Klawisze, gdy pole gracza nie jest aktywne:\n"
+        "1, 2, 3, 4 \u2013 odrzuca wierzchnią kartę stosu,\n"
+        "Ctrl+1 \u2026 Ctrl+4 \u2013 przenosi ją na pusty stos,\n"
+        "5 \u2013 dokłada karty z talii,\n"
+        "Ctrl+Z \u2013 cofa ostatnie odrzucenie lub przeniesienie od rozdania,\n"
+        "F2 \u2013 po skończonej grze, którą dało się wygrać, pokazuje, jak to zrobić,\n"
+        "Enter \u2013 naciska przycisk, który jest aktywny."));
     ui->btnKoniec->setToolTip(QStringLiteral("Koniec (Alt+K)"));
 
     // The board as a screen reader sees it.
@@ -228,7 +231,7 @@ void TForm1::keyPressEvent(QKeyEvent *event)
     // F2 shows how a deal that could have been won is won.
     if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier) {
         event->accept();
-        if (!event->isAutoRepeat())
+        if (!repeated(event))
             startReplay();
         return;
     }
@@ -245,7 +248,7 @@ void TForm1::keyPressEvent(QKeyEvent *event)
         return;
     }
     event->accept();
-    if (event->isAutoRepeat())
+    if (repeated(event))
         return;
     if (key == Qt::Key_Z) {
         if (m_game.TakeBack())
@@ -256,6 +259,20 @@ void TForm1::keyPressEvent(QKeyEvent *event)
         columnMouseDown(key - Qt::Key_0,
                         mods == Qt::ControlModifier ? Qt::RightButton : Qt::LeftButton);
     }
+}
+
+void TForm1::keyReleaseEvent(QKeyEvent *event)
+{
+    m_releasedScanCode = event->nativeScanCode();
+    m_releasedAt = event->timestamp();
+    QWidget::keyReleaseEvent(event);
+}
+
+bool TForm1::repeated(const QKeyEvent *event) const
+{
+    return event->isAutoRepeat() ||
+           (event->nativeScanCode() != 0 && event->nativeScanCode() == m_releasedScanCode &&
+            event->timestamp() == m_releasedAt);
 }
 
 TForm1::~TForm1() = default;
@@ -586,6 +603,7 @@ void TForm1::startReplay()
     m_replay = std::make_unique<Game>(m_analysis->firstPosition());
     m_replay->setView(m_replayView.get());
     m_replayStep = 0;
+    m_endingKey = 0;
     m_scatter->hide();
     qApp->installEventFilter(this);
     m_replay->RedrawAll();
@@ -607,26 +625,52 @@ void TForm1::endReplay()
     if (!m_replay)
         return;
     m_replayTimer.stop();
-    qApp->removeEventFilter(this);
     m_replay.reset();
-    m_scatter->show();
-    // The game as it was: the same drawing, none of the rules' state touched.
+    stopFiltering();
+    // The game as it was: the same drawing, none of the rules' state touched,
+    // and the cards scattered by a win where they lay.
     placeAreas();
     drawStock();
     for (int k = 1; k <= 4; ++k)
         drawColumn(k);
     drawDiscardRow();
+    m_scatter->show();
     update();
+}
+
+void TForm1::stopFiltering()
+{
+    if (!m_replay && m_endingKey == 0)
+        qApp->removeEventFilter(this);
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     // During a replay any key or mouse press ends it, and does nothing else.
+    // A key pressed with the one that ended it does nothing either while that
+    // one is held (Alt+P: the Alt ends the replay, the P opens no help), nor
+    // does a button's shortcut.
     const QEvent::Type t = event->type();
-    if (m_replay && (t == QEvent::KeyPress || t == QEvent::MouseButtonPress ||
-                     t == QEvent::MouseButtonDblClick)) {
+    const bool key =
+        t == QEvent::KeyPress || t == QEvent::ShortcutOverride || t == QEvent::Shortcut;
+    if (m_replay && (key || t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick)) {
+        if (t == QEvent::KeyPress || t == QEvent::ShortcutOverride)
+            m_endingKey = static_cast<QKeyEvent *>(event)->key();
+        event->accept(); // a shortcut overridden: the key comes as a key press, eaten here
         endReplay();
         return true;
+    }
+    if (!m_replay && m_endingKey != 0) {
+        if (key) {
+            event->accept();
+            return true;
+        }
+        const auto *released = t == QEvent::KeyRelease ? static_cast<QKeyEvent *>(event) : nullptr;
+        const bool letGo = released && released->key() == m_endingKey && !released->isAutoRepeat();
+        if (letGo || t == QEvent::WindowDeactivate) {
+            m_endingKey = 0;
+            stopFiltering();
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -46,6 +46,8 @@ public:
     bool timerRunning(int identifier) const;
     // The frame of the stock's animation on top of the stock, -1 for none.
     int stockFrameShown() const { return m_stockFrame; }
+    // True while F2 replays a winning line.
+    bool replaying() const { return m_replay != nullptr; }
 
     int CardWidth = 0;
     int CardHeight = 0;
@@ -59,6 +61,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -95,6 +98,9 @@ private:
     void startReplay();
     void replayStep();
     void endReplay();
+    void stopFiltering(); // once no replay runs and no key that ended one is held
+    // A held key's repeat, marked or not.
+    bool repeated(const QKeyEvent *event) const;
     // What a screen reader says of `area`; tells it when that changes.
     void describe(QWidget *area, const QString &description);
     void columnMouseDown(int k, Qt::MouseButton button);
@@ -122,6 +128,11 @@ private:
     std::unique_ptr<ReplayView> m_replayView;
     std::unique_ptr<Game> m_replay; // while F2 replays a winning line
     std::size_t m_replayStep = 0;
+    int m_endingKey = 0; // the key that ended a replay, while it is held
+    // The last key let go: X sends each repeat of a held key as a release and
+    // a press of one moment, and Qt does not always mark them.
+    quint32 m_releasedScanCode = 0;
+    quint64 m_releasedAt = 0;
     QTimer m_replayTimer;
     int m_discardsDrawn = 0;
     int m_timer1 = 0; // Qt's ids of window timers 1 and 2, 0 when stopped

@@ -64,11 +64,19 @@ private slots:
     void keysPlayAsTheMouseDoes();
     void heldKeyActsOnceAndNameBoxKeepsDigits();
     void ctrlZTakesBackToTheDeal();
+    void heldKeyActsOnce_data();
+    void heldKeyActsOnce();
     void screenReaderHearsTheBoard();
     void cardNames_data();
     void cardNames();
     void winnableDealIsShownByF2();
     void lostDealTellsTheBestScore();
+    void takeBackOpensTheGameAgain();
+    void replayIsOnlyEnded_data();
+    void replayIsOnlyEnded();
+    void replayLeavesTheBoardAsItStood_data();
+    void replayLeavesTheBoardAsItStood();
+    void rangeTellsThePositionsSearched();
     void analysisStopsAtOnce();
 };
 
@@ -569,6 +577,50 @@ void TestMainWindow::ctrlZTakesBackToTheDeal()
     QCOMPARE(readAll(f.scoreFile()), QByteArray("000 = Vav7\r\n"));
 }
 
+void TestMainWindow::heldKeyActsOnce_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("mods");
+    QTest::addColumn<bool>("marked"); // Qt marks the repeats, or not (X at times)
+    QTest::addColumn<QString>("after");
+    const int ctrl = int(Qt::ControlModifier);
+    for (const bool marked : {true, false}) {
+        const char *how = marked ? "marked" : "a release and a press at one moment";
+        QTest::addRow("1, %s", how) << int(Qt::Key_1) << 0 << marked << "2H 3H|9H|-|-";
+        QTest::addRow("5, %s", how) << int(Qt::Key_5) << 0 << marked << "2H 3H 4H 2C|9H 3C|4C|5C";
+        QTest::addRow("Ctrl+Z, %s", how)
+            << int(Qt::Key_Z) << ctrl << marked << "2H 3H 4H 5H|9H|-|-";
+    }
+}
+
+// A held key acts once, however the window system sends its repeats.
+void TestMainWindow::heldKeyActsOnce()
+{
+    QFETCH(int, key);
+    QFETCH(int, mods);
+    QFETCH(bool, marked);
+    QFETCH(QString, after);
+    BoardFixture f;
+    setBoard(f.game(), "2H 3H 4H 5H 6H|9H|-|-", "2C 3C 4C 5C 6C 7C 8C 9C");
+    f.game().RedrawAll();
+    type(f, Qt::Key_1);
+    type(f, Qt::Key_1);
+    QCOMPARE(columnsText(f.game()), QString("2H 3H 4H|9H|-|-"));
+    const auto modifiers = Qt::KeyboardModifiers(mods);
+    auto send = [&](QEvent::Type type, quint64 at, bool repeat) {
+        QKeyEvent e(type, key, modifiers, 38, 0, 0, QString(), repeat);
+        e.setTimestamp(at);
+        QApplication::sendEvent(QApplication::focusWidget(), &e);
+    };
+    send(QEvent::KeyPress, 1000, false);
+    for (quint64 at = 1500; at <= 1620; at += 40) { // the key held down
+        send(QEvent::KeyRelease, at, marked);
+        send(QEvent::KeyPress, at, marked);
+    }
+    send(QEvent::KeyRelease, 1700, false);
+    QCOMPARE(columnsText(f.game()), after);
+}
+
 namespace {
 QString said(QWidget *w, QAccessible::Text what)
 {
@@ -609,7 +661,7 @@ void TestMainWindow::screenReaderHearsTheBoard()
     QVERIFY(f.child("btnNowa")->toolTip().contains("Alt+N"));
     QVERIFY(f.child("btnWynik")->toolTip().contains("Alt+W"));
     QVERIFY(f.child("btnKoniec")->toolTip().contains("Alt+K"));
-    for (const char *keys : {"Alt+P", "1, 2, 3, 4", "Ctrl+1", "5 ", "Ctrl+Z"})
+    for (const char *keys : {"Alt+P", "1, 2, 3, 4", "Ctrl+1", "5 ", "Ctrl+Z", "F2 ", "Enter "})
         QVERIFY2(f.child("btnPomoc")->toolTip().contains(keys), keys);
 }
 
@@ -707,6 +759,164 @@ void TestMainWindow::lostDealTellsTheBestScore()
     type(f, Qt::Key_F2); // nothing to show
     QCOMPARE(said(f.child("Magazyn"), QAccessible::Description),
              QString("47 kart, ostatnia odrzucona: dama trefl"));
+}
+
+namespace {
+
+const QString WinnableTip = "To rozdanie dało się wygrać: wszystkie 48 kart można było odrzucić. "
+                            "Twój wynik: %1.\nF2 pokaże jak.";
+
+// A deal that could have been won, played to 47 with nothing more to be done,
+// and the stock's "X" saying so.
+void playWinnableTo47(BoardFixture &f)
+{
+    setBoard(f.game(), "AC KC|AD QC|-|AH AS");
+    fillPack(f.game());
+    f.game().RedrawAll();
+    type(f, Qt::Key_4, Qt::ControlModifier);
+    type(f, Qt::Key_2);
+    QTRY_COMPARE_WITH_TIMEOUT(f.child("PaintBox5")->toolTip(), WinnableTip.arg(47), 20000);
+}
+
+} // namespace
+
+// A take-back after the game is over opens it again: the stock's "X" says
+// nothing, F2 shows nothing, and once the game is over again the verdict is
+// told again.
+void TestMainWindow::takeBackOpensTheGameAgain()
+{
+    BoardFixture f;
+    playWinnableTo47(f);
+    auto *stock = f.child("PaintBox5");
+    type(f, Qt::Key_Z, Qt::ControlModifier); // the queen of clubs back
+    QCOMPARE(columnsText(f.game()), QString("AC KC|AD QC|AS|AH"));
+    QCOMPARE(stock->toolTip(), QString());
+    type(f, Qt::Key_F2);
+    QVERIFY(!f.form->replaying());
+    QCOMPARE(said(f.child("PaintBox2"), QAccessible::Description),
+             QString("na wierzchu dama trefl, 2 karty"));
+    QCOMPARE(said(f.child("Magazyn"), QAccessible::Description).left(8), QString("46 kart,"));
+    type(f, Qt::Key_Z, Qt::ControlModifier); // and the move of the ace of spades
+    QCOMPARE(columnsText(f.game()), QString("AC KC|AD QC|-|AH AS"));
+    QTest::qWait(200); // the check of the new position finds more to be done
+    QCOMPARE(stock->toolTip(), QString());
+
+    // Over again: told at once, the deal's verdict kept, no search again.
+    bool searched = false;
+    connect(f.form->findChild<DealAnalysis *>(), &DealAnalysis::changed, this,
+            [&] { searched |= stock->toolTip().startsWith("Sprawdzam"); });
+    type(f, Qt::Key_4, Qt::ControlModifier);
+    type(f, Qt::Key_2);
+    QTRY_COMPARE_WITH_TIMEOUT(stock->toolTip(), WinnableTip.arg(47), 20000);
+    QVERIFY(!searched);
+    type(f, Qt::Key_F2);
+    QVERIFY(f.form->replaying());
+}
+
+void TestMainWindow::replayIsOnlyEnded_data()
+{
+    QTest::addColumn<int>("key"); // 0: a mouse press on `button`
+    QTest::addColumn<int>("mods");
+    QTest::addColumn<QString>("button");
+    const int alt = int(Qt::AltModifier);
+    QTest::newRow("Alt+N") << int(Qt::Key_N) << alt << "";
+    QTest::newRow("Alt+W") << int(Qt::Key_W) << alt << "";
+    QTest::newRow("Alt+P") << int(Qt::Key_P) << alt << "";
+    QTest::newRow("Alt+K") << int(Qt::Key_K) << alt << "";
+    QTest::newRow("Enter on Koniec") << int(Qt::Key_Return) << 0 << "";
+    QTest::newRow("Ctrl+Z") << int(Qt::Key_Z) << int(Qt::ControlModifier) << "";
+    QTest::newRow("F2") << int(Qt::Key_F2) << 0 << "";
+    QTest::newRow("click on Pomoc") << 0 << 0 << "btnPomoc";
+}
+
+// During a replay a key or a mouse press ends it and does nothing else: no
+// button acts, no card moves, no box opens; the next key acts again.
+void TestMainWindow::replayIsOnlyEnded()
+{
+    QFETCH(int, key);
+    QFETCH(int, mods);
+    QFETCH(QString, button);
+    BoardFixture f;
+    playWinnableTo47(f);
+    QCOMPARE(QApplication::focusWidget(), f.child("btnKoniec"));
+    ModalCloser closer(Qt::Key_Escape);
+    type(f, Qt::Key_F2);
+    QVERIFY(f.form->replaying());
+    if (key)
+        type(f, Qt::Key(key), Qt::KeyboardModifiers(mods));
+    else
+        press(f, qPrintable(button), QPoint(10, 10));
+    QVERIFY(!f.form->replaying());
+    QTest::qWait(300); // a shortcut clicks its button a moment later
+    QCOMPARE(closer.count(), 0);
+    QVERIFY(f.form->isVisible());
+    QVERIFY(!f.form->resultsWindow()->isVisible());
+    QVERIFY(!QFile::exists(f.scoreFile()));
+    QCOMPARE(columnsText(f.game()), QString("AC KC|AD|AS|AH"));
+    QCOMPARE(f.game().Score, 47);
+    QCOMPARE_BOARD(f);
+
+    type(f, Qt::Key_P, Qt::AltModifier); // keys act again
+    QTRY_COMPARE(closer.count(), 1);
+    QCOMPARE(closer.box().title, QString("Pomoc"));
+}
+
+void TestMainWindow::replayLeavesTheBoardAsItStood_data()
+{
+    QTest::addColumn<QString>("end"); // "": the replay runs to its end
+    QTest::newRow("to its end") << "";
+    QTest::newRow("ended by a key") << "key";
+    QTest::newRow("ended by a press") << "press";
+}
+
+// After a replay of a won game the board is as it was: the four aces and the
+// cards the win scattered, where they lay.
+void TestMainWindow::replayLeavesTheBoardAsItStood()
+{
+    QFETCH(QString, end);
+    BoardFixture f;
+    setBoard(f.game(), "AC|AD 2C 3H|AH|AS");
+    fillPack(f.game());
+    f.game().RedrawAll();
+    // Where the replay's column 2, three cards high, reaches below any of the game's.
+    const QRect below(100, 240, 12, 12);
+    ModalCloser closer(Qt::Key_Return, [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(!isGreen(part(backingStoreOf(f.form.get()), below)), 20000);
+    });
+    type(f, Qt::Key_2);
+    type(f, Qt::Key_2);
+    QCOMPARE(closer.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(f.child("PaintBox5")->toolTip(), WinnableTip.arg(48), 20000);
+    const QImage won = part(backingStoreOf(f.form.get()), QRect(0, 0, 563, 410));
+
+    type(f, Qt::Key_F2);
+    QVERIFY(f.form->replaying());
+    QTest::qWait(500); // a step of it
+    if (end == "key")
+        type(f, Qt::Key_3);
+    else if (end == "press")
+        press(f, "PaintBox3", QPoint(10, 10));
+    QTRY_VERIFY_WITH_TIMEOUT(!f.form->replaying(), 10000);
+    QCOMPARE(part(backingStoreOf(f.form.get()), QRect(0, 0, 563, 410)), won);
+    QCOMPARE(closer.count(), 1);
+}
+
+// A deal the solver cannot settle: the range says how many positions were
+// searched, the best-score search and the one for a win alone together.
+void TestMainWindow::rangeTellsThePositionsSearched()
+{
+    BoardFixture f;
+    SeedRandom(34); // a deal the solver runs out of its 2,000,000 positions on
+    f.game().NewGame();
+    setBoard(f.game(), "AC KC|AD QC|AS|AH"); // its game over at 47, set by hand
+    fillPack(f.game());
+    type(f, Qt::Key_2);
+    auto *stock = f.child("PaintBox5");
+    // Seconds; under the sanitizers a minute or two.
+    QTRY_VERIFY_WITH_TIMEOUT(stock->toolTip().startsWith("Najwyższy"), 300000);
+    QCOMPARE(stock->toolTip(),
+             QString("Najwyższy wynik możliwy w tym rozdaniu: od 39 do 48 (nie rozstrzygnięto po "
+                     "przeszukaniu 3 mln pozycji). Twój wynik: 47."));
 }
 
 // A new game or closing the window stops the solver at once, even on a deal
