@@ -105,7 +105,9 @@ def check_today(orca):
     since = orca.press("alt+p")
     orca.expect("the help window opens as a dialog", since, saying("Pomoc dialog"))
     orca.expect("its button is a button", since, saying("Zamknij push button"))
-    since = orca.press("Tab", "Down")
+    since = orca.press("Tab")
+    orca.expect("its text gets the focus", since, saying("text"))
+    since = orca.press("Down")
     orca.expect("its text is read line by line", since,
                 saying('Prosta gra w karty "Tarvik" zaczyna się od rozłożenia'))
     since = orca.press("Escape")
@@ -115,6 +117,7 @@ def check_today(orca):
     since = orca.press(*keys)
     orca.expect("every key is named", since, in_order([k for k in keys if len(k) == 1]))
     orca.expect("the win message", since, saying("Gratulacje! Wygrana z kompletem punktów!"))
+    orca.expect("its button", since, saying("OK push button"))
     since = orca.press("Return")
     orca.expect("the main window again once it closes", since, starting("Tarvik"))
     print("PASS")
