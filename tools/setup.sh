@@ -13,6 +13,9 @@ packages=(
     # it, a frozen clock for a known deal, and the accessibility bus with a
     # client that reads it as a screen reader does
     xvfb xdotool x11-utils faketime dbus at-spi2-core python3-pyatspi
+    # the screen-reader test: Orca speaking through speech-dispatcher, and a
+    # small window manager that gives the focus back when a dialog closes
+    orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng openbox at-spi2-core dbus-x11
     # the package, its desktop files and its checks
     dpkg-dev desktop-file-utils appstream lintian
     # the fuzz test of the results reader: clang with libFuzzer
