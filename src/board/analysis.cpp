@@ -117,7 +117,6 @@ void DealAnalysis::solveFirst()
     keep(m_solving.future());
 }
 
-
 QString DealAnalysis::toolTip(int playerScore) const
 {
     if (m_state == State::Working)
