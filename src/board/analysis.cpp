@@ -6,14 +6,24 @@
 
 namespace {
 
-// `work` on a thread of the pool; its result comes back as a future.
-template <typename T, typename Work> QFuture<T> runOnPool(Work work)
+// `work` on a thread of the pool; its result comes back as a future, or
+// `failed` should it throw: nothing may leave a worker thread, or the program
+// ends (the position set failing to grow throws std::bad_alloc, say).
+template <typename T, typename Work> QFuture<T> runOnPool(Work work, T failed)
 {
     auto promise = std::make_shared<QPromise<T>>();
     QFuture<T> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
-        promise->addResult(work());
+    QThreadPool::globalInstance()->start([promise, work = std::move(work), failed] {
+        T result = failed;
+        try {
+            result = work();
+        } catch (...) {
+        }
+        try {
+            promise->addResult(std::move(result));
+        } catch (...) { // the watcher finds no result
+        }
         promise->finish();
     });
     return future;
@@ -36,12 +46,15 @@ QString millions(std::uint64_t positions)
 
 } // namespace
 
-DealAnalysis::DealAnalysis(QObject *parent) : QObject(parent)
+DealAnalysis::DealAnalysis(QObject *parent) : DealAnalysis(Solve, parent) {}
+
+DealAnalysis::DealAnalysis(Solver solver, QObject *parent)
+    : QObject(parent), m_solve(std::move(solver))
 {
     connect(&m_over, &QFutureWatcherBase::finished, this, [this] {
         if (m_over.isCanceled())
             return;
-        if (m_over.result())
+        if (m_over.future().resultCount() > 0 && m_over.result())
             gameOver();
         else
             setState(State::None); // a take-back opened the game again
@@ -49,7 +62,10 @@ DealAnalysis::DealAnalysis(QObject *parent) : QObject(parent)
     connect(&m_solving, &QFutureWatcherBase::finished, this, [this] {
         if (m_solving.isCanceled())
             return;
-        m_verdict = m_solving.result();
+        const std::optional<Verdict> found =
+            m_solving.future().resultCount() > 0 ? m_solving.result() : std::nullopt;
+        m_failed = !found;
+        m_verdict = found.value_or(Verdict());
         m_searching = false;
         m_solved = true;
         if (m_state == State::Working) // not while a take-back keeps the game open
@@ -61,8 +77,14 @@ DealAnalysis::~DealAnalysis()
 {
     blockSignals(true); // its window is going too
     cancel();
-    m_over.waitForFinished();
-    m_solving.waitForFinished();
+    for (QFuture<void> &work : m_work)
+        work.waitForFinished();
+}
+
+template <typename T> void DealAnalysis::keep(const QFuture<T> &work)
+{
+    m_work.removeIf([](const QFuture<void> &done) { return done.isFinished(); });
+    m_work.append(QFuture<void>(work));
 }
 
 void DealAnalysis::cancel()
@@ -71,11 +93,12 @@ void DealAnalysis::cancel()
         *m_checking = true;
     if (m_cancel)
         *m_cancel = true;
+    // The work goes on until it sees its flag; m_work keeps it to wait for.
     m_checking.reset();
     m_cancel.reset();
     m_over.setFuture(QFuture<bool>());
-    m_solving.setFuture(QFuture<Verdict>());
-    m_checked = m_searching = m_solved = false;
+    m_solving.setFuture(QFuture<std::optional<Verdict>>());
+    m_checked = m_searching = m_solved = m_failed = false;
     setState(State::None);
 }
 
@@ -96,7 +119,8 @@ void DealAnalysis::setFirstPosition(const Game &game)
 
 void DealAnalysis::gameChanged(const Game &game)
 {
-    if (!game.Stock.empty() || (m_checked && samePiles(game, m_told)))
+    // nothing to check while a deal is still to come, or for the same piles
+    if (game.Stock.size() >= 4 || (m_checked && samePiles(game, m_told)))
         return;
     // A card taken back can be thrown out again: the game is open at once.
     if (m_checked && game.Score < m_told.Score)
@@ -107,10 +131,13 @@ void DealAnalysis::gameChanged(const Game &game)
     if (m_checking)
         *m_checking = true; // a check of an earlier position
     m_checking = std::make_shared<std::atomic<bool>>(false);
-    m_over.setFuture(runOnPool<bool>([now = m_told, flag = m_checking] {
-        const Verdict v = Solve(now, Budget, [flag] { return !*flag; });
-        return !*flag && v.outcome != Verdict::Unsettled && v.highest <= now.Score;
-    }));
+    m_over.setFuture(runOnPool<bool>(
+        [now = m_told, flag = m_checking, solve = m_solve] {
+            const Verdict v = solve(now, Budget, [flag] { return !*flag; });
+            return !*flag && v.outcome != Verdict::Unsettled && v.highest <= now.Score;
+        },
+        false)); // not known to be over
+    keep(m_over.future());
 }
 
 void DealAnalysis::gameOver()
@@ -128,9 +155,12 @@ void DealAnalysis::solveFirst()
     m_searching = true;
     setState(State::Working);
     m_cancel = std::make_shared<std::atomic<bool>>(false);
-    m_solving.setFuture(runOnPool<Verdict>([first = m_first, flag = m_cancel] {
-        return Solve(first, Budget, [flag] { return !*flag; });
-    }));
+    m_solving.setFuture(runOnPool<std::optional<Verdict>>(
+        [first = m_first, flag = m_cancel, solve = m_solve] {
+            return std::optional<Verdict>(solve(first, Budget, [flag] { return !*flag; }));
+        },
+        std::nullopt));
+    keep(m_solving.future());
 }
 
 QString DealAnalysis::toolTip(int playerScore) const
@@ -140,6 +170,8 @@ QString DealAnalysis::toolTip(int playerScore) const
     if (m_state != State::Done)
         return QString();
     const QString yours = QStringLiteral("Twój wynik: %1.").arg(playerScore);
+    if (m_failed)
+        return QStringLiteral("Nie udało się rozstrzygnąć tego rozdania. %1").arg(yours);
     if (m_verdict.outcome == Verdict::Won)
         return QStringLiteral("To rozdanie dało się wygrać: wszystkie 48 kart można było "
                               "odrzucić. %1\nF2 pokaże jak.")

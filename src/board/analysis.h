@@ -9,10 +9,13 @@
 #include "solver.h"
 
 #include <QFutureWatcher>
+#include <QList>
 #include <QObject>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class DealAnalysis : public QObject
 {
@@ -21,7 +24,13 @@ class DealAnalysis : public QObject
 public:
     enum class State { None, Working, Done };
 
+    // How a position is solved: Solve, unless a test hands in another.
+    using Solver =
+        std::function<Verdict(const Game &, std::uint64_t, const std::function<bool()> &)>;
+
     explicit DealAnalysis(QObject *parent = nullptr);
+    explicit DealAnalysis(Solver solver, QObject *parent = nullptr);
+    // Waits for its work on the worker threads, told to stop.
     ~DealAnalysis() override;
 
     // A new deal: what was being worked on is dropped at once.
@@ -37,6 +46,8 @@ public:
     void cancel();
 
     State state() const { return m_state; }
+    // Unsettled when the search failed (ran out of memory, say): the worker
+    // threads never end the program.
     const Verdict &verdict() const { return m_verdict; }
     // What the stock's "X" says of it, beside the player's score.
     QString toolTip(int playerScore) const;
@@ -52,16 +63,20 @@ private:
     void gameOver();
     void solveFirst();
     void setState(State state);
+    template <typename T> void keep(const QFuture<T> &work); // for the destructor to wait for
 
+    Solver m_solve;
     Game m_first;
     Game m_told; // the position last checked, once the stock was out
     bool m_checked = false;
-    Flag m_checking;                   // stops the check of a position left behind
-    Flag m_cancel;                     // stops the search of the first position
-    QFutureWatcher<bool> m_over;       // whether the game can go no further
-    QFutureWatcher<Verdict> m_solving; // the first position
+    Flag m_checking;                                  // stops the check of a position left behind
+    Flag m_cancel;                                    // stops the search of the first position
+    QFutureWatcher<bool> m_over;                      // whether the game can go no further
+    QFutureWatcher<std::optional<Verdict>> m_solving; // the first position; none if it failed
+    QList<QFuture<void>> m_work;                      // all it started, still running or not
     State m_state = State::None;
     bool m_searching = false; // the first position is being solved
     bool m_solved = false;    // m_verdict is the first position's
     Verdict m_verdict;
+    bool m_failed = false; // the search of the first position failed
 };

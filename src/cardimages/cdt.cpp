@@ -3,7 +3,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QRandomGenerator>
 #include <QScreen>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -14,13 +13,18 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPointer>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QThread>
+#include <QtEndian>
 
 #include <atomic>
+#include <cstring>
 #include <future>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -40,7 +44,10 @@ struct Library {
     bool deferred = false; // every face is on disk: the deck is read only if one goes missing
     std::unique_ptr<QThread> filling; // puts every face on disk, on the first run with a deck
     std::atomic<bool> stopFilling{false};
-    QSize filled; // the face size `filling` is for
+    QSize filled;                           // the face size `filling` is for
+    int fills = 0;                          // how many were started, to tell them apart
+    std::unique_ptr<QSvgRenderer> repaired; // the deck a repair read, once it is done
+    QList<QPointer<QObject>> waiting;       // areas to paint again once it is done
 };
 
 Library &lib()
@@ -188,12 +195,26 @@ QString diskCacheFile(const QString &folder, int card, int mode, int frame, unsi
         .arg(size);
 }
 
-// Written once every face of the deck is on disk at size `px`.
+// The images on disk: a short header (a tag, then a checksum of the pixels),
+// then the pixels as they are in memory (premultiplied ARGB), which reads
+// back in a fraction of the time a compressed picture would take. A file of
+// the first format, without the checksum, is drawn again.
+const QByteArray DiskImageTag = QByteArrayLiteral("tarvik-image-2\n");
+
+// Written once every face of the deck is on disk at size `px`; it holds the
+// tag of the images' format (the mark of the first format is empty).
 QString completeMark(const QString &folder, QSize px)
 {
     return folder.isEmpty()
                ? QString()
                : QStringLiteral("%1/complete-%2x%3").arg(folder).arg(px.width()).arg(px.height());
+}
+
+bool markedComplete(const QString &folder, QSize px)
+{
+    QFile mark(completeMark(folder, px));
+    return !folder.isEmpty() && mark.open(QIODevice::ReadOnly) &&
+           mark.read(DiskImageTag.size() + 1) == DiskImageTag;
 }
 
 // The size of a face on the screen the program starts on.
@@ -207,35 +228,43 @@ QSize startFaceSize()
 // True when this run may take every face of its screen from the disk.
 bool allFacesOnDisk()
 {
-    const QString mark = completeMark(diskCacheFolder(), startFaceSize());
-    return !mark.isEmpty() && QFileInfo::exists(mark);
+    return markedComplete(diskCacheFolder(), startFaceSize());
 }
 
-// The images on disk: a short header, then the pixels as they are in
-// memory (premultiplied ARGB), which reads back in a fraction of the time a
-// compressed picture would take.
-const QByteArray DiskImageTag = QByteArrayLiteral("tarvik-image-1\n");
+constexpr qsizetype ChecksumBytes = 8;
 
-// Saves beside the final name first, so a copy of the game reading the cache
-// never sees half a file.
-void saveToDiskCache(const QImage &img, const QString &file)
+// A checksum of the pixels and their size, a few microseconds a face: every
+// step is one to one, so a change in any one word of the pixels changes it.
+quint64 checksum(const QImage &img)
+{
+    quint64 h = 0x9E3779B97F4A7C15u ^ (quint64(img.width()) << 32 | quint64(img.height()));
+    const uchar *bits = img.constBits();
+    const qsizetype bytes = img.sizeInBytes(); // a multiple of 4
+    for (qsizetype i = 0; i < bytes; i += 8) {
+        quint64 word = 0;
+        std::memcpy(&word, bits + i, std::size_t(qMin<qsizetype>(8, bytes - i)));
+        h = (h ^ word) * 0x100000001B3u;
+        h ^= h >> 29;
+    }
+    return h;
+}
+
+// Written beside the final name and put in its place whole, over a damaged
+// file too, so a copy of the game reading the cache never sees half a file;
+// two threads or two copies of the game may write the same image at once.
+// False when the image is not on disk.
+bool saveToDiskCache(const QImage &img, const QString &file)
 {
     if (file.isEmpty() || !QDir().mkpath(QFileInfo(file).absolutePath()))
-        return;
-    // Two threads or two copies of the game may write the same image at once.
-    const QString part =
-        QStringLiteral("%1.%2.part")
-            .arg(file)
-            .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
-    QFile out(part);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    const qsizetype bytes = img.sizeInBytes();
-    const bool written = out.write(DiskImageTag) == DiskImageTag.size() &&
-                         out.write(reinterpret_cast<const char *>(img.constBits()), bytes) == bytes;
-    out.close();
-    if (!written || !QFile::rename(part, file))
-        QFile::remove(part);
+        return false;
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    const quint64 sum = qToLittleEndian(checksum(img));
+    out.write(DiskImageTag);
+    out.write(reinterpret_cast<const char *>(&sum), ChecksumBytes);
+    out.write(reinterpret_cast<const char *>(img.constBits()), img.sizeInBytes());
+    return out.commit(); // false after any failed write
 }
 
 // The image kept in `file` if it is whole and of size `px`, else a null one.
@@ -246,8 +275,12 @@ QImage readFromDiskCache(const QString &file, QSize px)
         return QImage();
     QImage img(px, QImage::Format_ARGB32_Premultiplied);
     const qsizetype bytes = img.sizeInBytes();
-    if (in.size() != DiskImageTag.size() + bytes || in.read(DiskImageTag.size()) != DiskImageTag ||
-        in.read(reinterpret_cast<char *>(img.bits()), bytes) != bytes)
+    quint64 sum = 0;
+    if (in.size() != DiskImageTag.size() + ChecksumBytes + bytes ||
+        in.read(DiskImageTag.size()) != DiskImageTag ||
+        in.read(reinterpret_cast<char *>(&sum), ChecksumBytes) != ChecksumBytes ||
+        in.read(reinterpret_cast<char *>(img.bits()), bytes) != bytes ||
+        qFromLittleEndian(sum) != checksum(img))
         return QImage();
     return img;
 }
@@ -265,67 +298,116 @@ QImage renderFace(QSvgRenderer &svg, int card, QSize px)
 }
 
 // Reads the deck once more on a thread of its own and puts every face of
-// size `px` on disk that is not there yet, then marks the set complete.
-void fillDiskCache(const QString &deckFile, const QString &folder, QSize px,
-                   const std::atomic<bool> *stop)
+// size `px` on disk that is not there whole, then marks the set complete if
+// every face is there. Hands the deck it read over to `owner`, if given.
+std::unique_ptr<QSvgRenderer> fillDiskCache(const QString &deckFile, const QString &folder,
+                                            QSize px, const std::atomic<bool> *stop, QThread *owner)
 {
-    QSvgRenderer svg(deckFile);
-    if (!svg.isValid())
-        return;
-    for (int card = 0; card < 52; ++card) {
-        if (*stop)
-            return;
+    auto svg = std::make_unique<QSvgRenderer>(deckFile);
+    bool whole = svg->isValid();
+    for (int card = 0; card < 52 && svg->isValid(); ++card) {
+        if (*stop) {
+            whole = false;
+            break;
+        }
         const QString file = diskCacheFile(folder, card, cdtFaceUp, -1, 0, px);
-        if (readFromDiskCache(file, px).isNull())
-            saveToDiskCache(renderFace(svg, card, px), file);
+        if (readFromDiskCache(file, px).isNull() &&
+            !saveToDiskCache(renderFace(*svg, card, px), file))
+            whole = false;
     }
-    QFile mark(completeMark(folder, px));
-    mark.open(QIODevice::WriteOnly);
+    if (whole) {
+        QFile mark(completeMark(folder, px));
+        if (mark.open(QIODevice::WriteOnly))
+            mark.write(DiskImageTag);
+    }
+    if (owner)
+        svg->moveToThread(owner);
+    return svg;
 }
 
 void stopFillingDiskCache()
 {
     Library &l = lib();
-    if (!l.filling)
-        return;
-    l.stopFilling = true;
-    l.filling->wait();
-    l.filling.reset();
-    l.stopFilling = false;
+    if (l.filling) {
+        l.stopFilling = true;
+        l.filling->wait();
+        l.filling.reset();
+        l.stopFilling = false;
+    }
     l.filled = QSize();
+    l.repaired.reset();
 }
+
+void repairDone(int fill);
 
 // After a face was rendered from the deck: the rest follow on another thread,
 // one that runs only when a core is idle, so the game's own start and play
-// never wait for it.
-void startFillingDiskCache(QSize px)
+// never wait for it. A repair (a face missing or damaged on disk, with the
+// deck not read this run) reads the deck there at the usual priority, draws
+// again every face not whole on disk and puts it there; the areas that could
+// not draw a face are painted again once it is done. No paint waits for the
+// deck.
+void startFillingDiskCache(QSize px, bool repair = false)
 {
     Library &l = lib();
     const QString folder = diskCacheFolder();
-    if (folder.isEmpty() || l.filled == px || QFileInfo::exists(completeMark(folder, px)))
+    if (folder.isEmpty() || l.filled == px || (!repair && markedComplete(folder, px)))
         return;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (repair && (l.filling || !app))
+        return; // one repair at a time: once the deck is read, faces are rendered at once
     stopFillingDiskCache();
     static const bool stopAtExit = [] {
         qAddPostRoutine(stopFillingDiskCache); // before the application object goes
         return true;
     }();
     (void)stopAtExit;
+    if (repair)
+        QFile::remove(completeMark(folder, px)); // the set on disk is not whole
     l.filled = px;
-    l.filling.reset(QThread::create(fillDiskCache, l.deckFile, folder, px, &l.stopFilling));
-    l.filling->start(QThread::IdlePriority);
+    const int fill = ++l.fills;
+    QThread *owner = repair ? app->thread() : nullptr;
+    QThread *thread = QThread::create([deckFile = l.deckFile, folder, px, owner] {
+        auto svg = fillDiskCache(deckFile, folder, px, &lib().stopFilling, owner);
+        if (owner)
+            lib().repaired = std::move(svg); // read once the thread has ended
+    });
+    l.filling.reset(thread);
+    if (repair)
+        QObject::connect(thread, &QThread::finished, app, [fill] { repairDone(fill); });
+    thread->start(repair ? QThread::InheritPriority : QThread::IdlePriority);
 }
 
-// The parsed deck, waiting for a parse that is still under way.
-bool haveDeck()
+// On the program's thread, once a repair's thread has ended: its deck is the
+// one the faces are rendered from from now on.
+void repairDone(int fill)
 {
     Library &l = lib();
-    if (l.svg)
-        return true;
-    if (!l.deferred)
-        return false;
-    l.deferred = false;
-    return checkDeck(l.loading.valid() ? l.loading.get()
-                                       : parseDeck(l.deckFile, QThread::currentThread()));
+    if (!l.filling || fill != l.fills)
+        return; // stopped before it was done
+    l.filling->wait();
+    l.filling.reset();
+    std::unique_ptr<QSvgRenderer> svg = std::move(l.repaired);
+    if (l.deferred && !l.svg && svg) {
+        l.deferred = false;
+        checkDeck(std::move(svg));
+    }
+    for (const QPointer<QObject> &area : std::exchange(l.waiting, {})) {
+        if (area && area->metaObject()->indexOfMethod("update()") >= 0)
+            QMetaObject::invokeMethod(area, "update");
+    }
+}
+
+// A paint needs a face the disk does not have whole, and the deck was not
+// read this run: the face is drawn again on another thread, and the area
+// painting, a widget or a window, is painted again then.
+void repairLater(QPainter *dc, QSize px)
+{
+    Library &l = lib();
+    QObject *area = dynamic_cast<QObject *>(dc->device());
+    if (area && !l.waiting.contains(area))
+        l.waiting.append(area);
+    startFillingDiskCache(px, true);
 }
 
 bool knownImage(int card, int mode)
@@ -364,8 +446,10 @@ const QPixmap *image(QPainter *dc, int card, int mode, unsigned background, int 
             return &*l.cache.insert(key, pm);
         }
     }
-    if (mode == cdtFaceUp && !haveDeck())
+    if (mode == cdtFaceUp && !l.svg) {
+        repairLater(dc, px);
         return nullptr;
+    }
 
     QImage img(px, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
@@ -383,8 +467,8 @@ const QPixmap *image(QPainter *dc, int card, int mode, unsigned background, int 
         else
             paintMarker(p, card, fromColorRef(background));
     }
-    if (!diskFile.isEmpty())
-        saveToDiskCache(img, diskFile);
+    if (!diskFile.isEmpty() && !saveToDiskCache(img, diskFile) && mode == cdtFaceUp)
+        QFile::remove(completeMark(diskCacheFolder(), px)); // the set on disk is not whole
     QPixmap pm = QPixmap::fromImage(std::move(img));
     pm.setDevicePixelRatio(ratio);
     ++l.renders;
@@ -434,7 +518,7 @@ bool cdtInit(int *width, int *height)
         l.renders = 0;
         // Every face of this deck file is on disk from an earlier run: it is
         // read again only if one goes missing there.
-        if (allFacesOnDisk()) {
+        if (!l.loading.valid() && allFacesOnDisk()) {
             l.deferred = true;
             l.error.clear();
         } else {
@@ -475,6 +559,7 @@ void cdtTerm()
 {
     Library &l = lib();
     stopFillingDiskCache();
+    l.waiting.clear();
     if (l.loading.valid())
         l.loading.wait();
     l.loading = {};

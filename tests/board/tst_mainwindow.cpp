@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QThreadPool>
 #include <QKeyEvent>
 #include <QFile>
@@ -78,6 +79,9 @@ private slots:
     void replayLeavesTheBoardAsItStood();
     void rangeTellsThePositionsSearched();
     void analysisStopsAtOnce();
+    void analysisThatFailsIsNotSettled_data();
+    void analysisThatFailsIsNotSettled();
+    void analysisWaitsForItsWorkBeforeItGoes();
 };
 
 void TestMainWindow::startsWithDealtGameAndDefaultName()
@@ -941,6 +945,82 @@ void TestMainWindow::analysisStopsAtOnce()
     QCOMPARE(analysis.state(), DealAnalysis::State::None);
     QVERIFY(QThreadPool::globalInstance()->waitForDone(1500)); // unstopped: seconds
     qInfo("stopped in %lld ms", stopping.elapsed());
+}
+
+// The search failing on a worker thread (the position set failing to grow,
+// say) ends nothing: the deal is not settled, and the stock's "X" says so.
+void TestMainWindow::analysisThatFailsIsNotSettled_data()
+{
+    QTest::addColumn<bool>("whileChecking"); // whether the game is over, or else the first position
+    QTest::addColumn<bool>("outOfMemory");   // else something that is no std::exception
+    QTest::addColumn<QString>("tip");
+    const QString failed("Nie udało się rozstrzygnąć tego rozdania. Twój wynik: 47.");
+    QTest::newRow("out of memory in the first position") << false << true << failed;
+    QTest::newRow("anything thrown in the first position") << false << false << failed;
+    QTest::newRow("out of memory in the check") << true << true << QString(); // not known over
+}
+
+void TestMainWindow::analysisThatFailsIsNotSettled()
+{
+    QFETCH(bool, whileChecking);
+    QFETCH(bool, outOfMemory);
+    QFETCH(QString, tip);
+    // The first position is a whole deal; the search throws from within, the
+    // first time it asks whether to go on.
+    auto failing = [=](const Game &game, std::uint64_t budget,
+                       const std::function<bool()> &keepGoing) {
+        if (whileChecking != game.Stock.empty())
+            return Solve(game, budget, keepGoing);
+        if (whileChecking)
+            throw std::bad_alloc();
+        return Solve(game, budget, [outOfMemory]() -> bool {
+            if (outOfMemory)
+                throw std::bad_alloc();
+            throw 48;
+        });
+    };
+    SeedRandom(34);
+    Game first;
+    first.NewGame();
+    Game over;
+    setBoard(over, "AC KC|AD QC|AS|AH");
+    fillPack(over);
+    over.PressColumn(2, MouseButton::Left); // 47, and nothing more can be done
+    DealAnalysis analysis(failing);
+    analysis.setFirstPosition(first);
+    analysis.gameChanged(over);
+    for (int stage = 0; stage < 2; ++stage) { // the check, then the first position
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(analysis.toolTip(47), tip);
+    QCOMPARE(analysis.state(),
+             tip.isEmpty() ? DealAnalysis::State::None : DealAnalysis::State::Done);
+    QCOMPARE(analysis.verdict().outcome, Verdict::Unsettled);
+}
+
+// The analysis goes only once its work on the worker threads has ended.
+void TestMainWindow::analysisWaitsForItsWorkBeforeItGoes()
+{
+    auto ended = std::make_shared<std::atomic<int>>(0); // 1 working, 2 done
+    auto slow = [ended](const Game &, std::uint64_t, const std::function<bool()> &keepGoing) {
+        *ended = 1;
+        while (keepGoing())
+            QThread::msleep(1);
+        QThread::msleep(200); // a search that takes its time to see it is told to stop
+        *ended = 2;
+        return Verdict();
+    };
+    Game over;
+    setBoard(over, "AC KC|AD QC|AS|AH");
+    fillPack(over);
+    {
+        DealAnalysis analysis(slow);
+        analysis.setFirstPosition(over);
+        analysis.gameChanged(over);
+        QTRY_COMPARE(ended->load(), 1);
+    }
+    QCOMPARE(ended->load(), 2);
 }
 
 QTEST_MAIN(TestMainWindow)

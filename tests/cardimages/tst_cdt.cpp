@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QRandomGenerator>
+#include <QRasterWindow>
 #include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -25,6 +27,54 @@ QImage drawn(int card, int mode, qreal ratio, unsigned background = cdtGreen)
     cdtDraw(&p, 0, 0, card, mode, background);
     return img;
 }
+
+// A run of the program with the faces kept in `cache`.
+bool startRun(const QString &deckFile, const QString &cache)
+{
+    cdtSetDeckFile(deckFile); // ends the run before
+    cdtSetDiskCache(cache);
+    cdtPreload();
+    int w, h;
+    return cdtInit(&w, &h);
+}
+
+// The one folder of faces in `cache`.
+QString facesFolder(const QString &cache)
+{
+    const QStringList kept = QDir(cache).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return kept.size() == 1 ? QDir(cache).filePath(kept.first()) : QString();
+}
+
+QByteArray contents(const QString &file)
+{
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+void writeFile(const QString &file, const QByteArray &bytes)
+{
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(out.write(bytes), bytes.size());
+}
+
+// A window that shows one face, as the board's areas do.
+class FaceWindow : public QRasterWindow
+{
+public:
+    explicit FaceWindow(int card) : m_card(card) { resize(71, 96); }
+    QList<bool> drawn; // at each paint, whether the face was drawn
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        drawn << cdtDraw(&p, 0, 0, m_card, cdtFaceUp, 0);
+    }
+
+private:
+    int m_card;
+};
 
 } // namespace
 
@@ -43,6 +93,9 @@ private slots:
     void stockAnimationHasFramesThenStops();
     void missingDeckIsReportedByName();
     void facesKeptOnDiskForTheNextRun();
+    void damagedFaceIsDrawnAgainInTheBackground_data();
+    void damagedFaceIsDrawnAgainInTheBackground();
+    void cacheIsCompleteOnlyWhenEveryFaceIsSaved();
 };
 
 void TestCdt::init()
@@ -230,8 +283,8 @@ void TestCdt::facesKeptOnDiskForTheNextRun()
     damaged.write("not a picture");
     damaged.close();
     nextRun(deck);
-    QCOMPARE(drawn(51, cdtFaceUp, 1), king);
-    QCOMPARE(cdtRenderCount(), 1);
+    QTRY_COMPARE(drawn(51, cdtFaceUp, 1), king); // drawn again on another thread
+    QCOMPARE(cdtRenderCount(), 0);
 
     QTemporaryDir other;
     const QString copy = other.filePath("standard.svgz");
@@ -243,6 +296,93 @@ void TestCdt::facesKeptOnDiskForTheNextRun()
 
     cdtSetDiskCache(QString());
     cdtSetDeckFile(deck);
+}
+
+void TestCdt::damagedFaceIsDrawnAgainInTheBackground_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("drawnAtOnce"); // else the first paint shows nothing
+    QTest::newRow("random pixels under a whole header") << "noise" << false;
+    QTest::newRow("a file of the first format") << "first format" << false;
+    QTest::newRow("cut short") << "short" << false;
+    QTest::newRow("missing") << "missing" << false;
+    // A cache of the first format is not taken as complete: the deck is read
+    // at the start, as on a first run.
+    QTest::newRow("a cache of the first format") << "first format cache" << true;
+}
+
+// Every face is checked as it is read from the disk. One that is not whole
+// is drawn again from the deck and put back on disk; when the deck was not
+// read at the start, that happens on another thread and the area is painted
+// again then: no paint waits for the deck.
+void TestCdt::damagedFaceIsDrawnAgainInTheBackground()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, drawnAtOnce);
+    const QString deck = cdtDeckFile();
+    QTemporaryDir cache;
+    QVERIFY(startRun(deck, cache.path()));
+    const QImage king = drawn(51, cdtFaceUp, 1);
+    const QString folder = facesFolder(cache.path());
+    const QString mark = folder + "/complete-71x96";
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mark), 120000); // an idle core: give it time
+    const QString file = folder + "/51-71x96.argb";
+    const QByteArray whole = contents(file);
+    const qsizetype pixels = 71 * 96 * 4;
+    QCOMPARE_GT(whole.size(), pixels);
+    const QByteArray firstFormat = "tarvik-image-1\n" + whole.right(pixels);
+    if (damage == "noise") {
+        QByteArray noise(pixels, Qt::Uninitialized);
+        QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(noise.data()), pixels / 4);
+        writeFile(file, whole.left(whole.size() - pixels) + noise);
+    } else if (damage.startsWith("first format")) {
+        writeFile(file, firstFormat);
+        if (damage.endsWith("cache"))
+            writeFile(mark, QByteArray()); // as that format left it
+    } else if (damage == "short") {
+        writeFile(file, whole.chopped(1));
+    } else {
+        QVERIFY(QFile::remove(file));
+    }
+
+    QVERIFY(startRun(deck, cache.path()));
+    FaceWindow window(51);
+    window.show();
+    QTRY_VERIFY(!window.drawn.isEmpty());
+    QCOMPARE(window.drawn.first(), drawnAtOnce);
+    QTRY_VERIFY(window.drawn.last()); // painted again once the face is there
+    QCOMPARE(drawn(51, cdtFaceUp, 1), king);
+    QCOMPARE(cdtRenderCount(), drawnAtOnce ? 1 : 0); // else none on this thread
+    QCOMPARE(contents(file), whole);
+    QTRY_COMPARE_WITH_TIMEOUT(contents(mark), QByteArray("tarvik-image-2\n"), 120000);
+    cdtSetDiskCache(QString());
+}
+
+// A face that cannot be saved leaves the set on disk incomplete, so the next
+// run reads the deck at its start, as the first did.
+void TestCdt::cacheIsCompleteOnlyWhenEveryFaceIsSaved()
+{
+    const QString deck = cdtDeckFile();
+    QTemporaryDir cache;
+    QVERIFY(startRun(deck, cache.path()));
+    drawn(51, cdtFaceUp, 1);
+    const QString folder = facesFolder(cache.path());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + "/complete-71x96"), 120000);
+    for (const QString &name : QDir(folder).entryList(QDir::Files))
+        QVERIFY(QFile::remove(folder + "/" + name));
+    QVERIFY(QDir(folder).mkpath("7-71x96.argb/in the way")); // the two of spades cannot go there
+
+    QVERIFY(startRun(deck, cache.path()));
+    const QImage king = drawn(51, cdtFaceUp, 1);
+    QCOMPARE(cdtRenderCount(), 1);
+    // The faces are saved from the two of clubs up; the king of spades was first.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + "/50-71x96.argb"), 120000);
+    QVERIFY(startRun(deck, cache.path())); // waits for the thread to end
+    QVERIFY(!QFile::exists(folder + "/complete-71x96"));
+    QCOMPARE(drawn(51, cdtFaceUp, 1), king);
+    QVERIFY(drawn(7, cdtFaceUp, 1) != drawn(53, cdtFaceUp, 1)); // not blank
+    QCOMPARE(cdtRenderCount(), 1); // at once, from the deck read at the start
+    cdtSetDiskCache(QString());
 }
 
 QTEST_MAIN(TestCdt)
