@@ -268,11 +268,15 @@ void TForm1::keyReleaseEvent(QKeyEvent *event)
     QWidget::keyReleaseEvent(event);
 }
 
+// A key event passed on by the accessibility bridge (a screen reader is
+// running) comes without its moment, timestamp 0: two quick presses of one
+// key would look like a repeat, so only events that carry a moment are told
+// apart by it.
 bool TForm1::repeated(const QKeyEvent *event) const
 {
     return event->isAutoRepeat() ||
            (event->nativeScanCode() != 0 && event->nativeScanCode() == m_releasedScanCode &&
-            event->timestamp() == m_releasedAt);
+            event->timestamp() != 0 && event->timestamp() == m_releasedAt);
 }
 
 TForm1::~TForm1() = default;

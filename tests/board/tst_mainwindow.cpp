@@ -67,6 +67,7 @@ private slots:
     void ctrlZTakesBackToTheDeal();
     void heldKeyActsOnce_data();
     void heldKeyActsOnce();
+    void pressesWithoutTheirMomentEachAct();
     void screenReaderHearsTheBoard();
     void cardNames_data();
     void cardNames();
@@ -623,6 +624,22 @@ void TestMainWindow::heldKeyActsOnce()
     }
     send(QEvent::KeyRelease, 1700, false);
     QCOMPARE(columnsText(f.game()), after);
+}
+
+// With a screen reader running, key events reach the window without their
+// moment (timestamp 0): three quick presses of 1 still throw out three cards.
+void TestMainWindow::pressesWithoutTheirMomentEachAct()
+{
+    BoardFixture f;
+    setBoard(f.game(), "2H 3H 4H 5H 6H|9H|-|-", "2C 3C 4C 5C");
+    f.game().RedrawAll();
+    for (int i = 0; i < 3; ++i)
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent e(type, Qt::Key_1, Qt::NoModifier, 10, 0, 0, QStringLiteral("1"));
+            e.setTimestamp(0);
+            QApplication::sendEvent(QApplication::focusWidget(), &e);
+        }
+    QCOMPARE(columnsText(f.game()), QString("2H 3H|9H|-|-"));
 }
 
 namespace {
