@@ -26,6 +26,7 @@ mirror=$(awk '/^URIs:/ { print $2; exit }' /etc/apt/sources.list.d/debian.source
 [ -n "$mirror" ] || { echo "fresh-debian.sh: no Debian mirror in this machine's apt sources" >&2; exit 2; }
 
 root=$(mktemp -d /var/tmp/tarvik-fresh.XXXXXX)
+chmod 755 "$root" # the new root directory, open to everybody as / is
 log="$root.log" # shown only when making the machine fails
 mounted=()
 cleanup() {
