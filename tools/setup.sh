@@ -39,7 +39,8 @@ done
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
     command -v sudo >/dev/null || {
-        echo "tools/setup.sh: missing ${missing[*]} ${missing_locales[*]}: run it once as root" >&2
+        needs=("${missing[@]}" "${missing_locales[@]%% *}")
+        echo "tools/setup.sh: ${needs[*]} missing, and no sudo: run it once as root" >&2
         exit 1
     }
     as_root=(sudo)
