@@ -7,7 +7,6 @@
 #include "cdt.h"
 
 #include <QApplication>
-#include <valgrind/callgrind.h>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
@@ -16,6 +15,16 @@
 #include <cstdio>
 #include <functional>
 #include <vector>
+
+// Without valgrind's headers the benchmark still times the repaints; only the
+// instruction counts under callgrind are left out.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name) (void)(name)
+#endif
 
 namespace {
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs the Debian 12 packages Tarvik needs to build, run and test.
-# Runs apt-get as root, or through sudo for anybody else.
+# Installs the Debian 12 packages Tarvik needs to build, run and test, and
+# the locales the tests run in. Runs apt-get as root, or through sudo for
+# anybody else; once everything is there it needs neither.
 set -euo pipefail
 
 packages=(
@@ -20,15 +21,41 @@ packages=(
     dpkg-dev desktop-file-utils appstream lintian
     # the fuzz test of the results reader: clang with libFuzzer
     clang libclang-rt-14-dev
+    # the repaint benchmark counts instructions under callgrind
+    valgrind
+    # the tests run in Polish and English locales too
+    locales
 )
+# as `locale -a` names them, and as /etc/locale.gen does
+locales=(pl_PL.utf8:"pl_PL.UTF-8 UTF-8" en_US.utf8:"en_US.UTF-8 UTF-8")
 
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+missing_locales=()
+for l in "${locales[@]}"; do
+    locale -a 2>/dev/null | grep -qx "${l%%:*}" || missing_locales+=("${l#*:}")
+done
+[ ${#missing[@]} -eq 0 ] && [ ${#missing_locales[@]} -eq 0 ] && exit 0
 
 as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(sudo)
-"${as_root[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || {
+        needs=("${missing[@]}" "${missing_locales[@]%% *}")
+        echo "tools/setup.sh: ${needs[*]} missing, and no sudo: run it once as root" >&2
+        exit 1
+    }
+    as_root=(sudo)
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+    "${as_root[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [ ${#missing_locales[@]} -gt 0 ]; then
+    for l in "${missing_locales[@]}"; do
+        "${as_root[@]}" sed -i "s/^# *\($l\)\$/\1/" /etc/locale.gen
+        grep -qx "$l" /etc/locale.gen || echo "$l" | "${as_root[@]}" tee -a /etc/locale.gen >/dev/null
+    done
+    "${as_root[@]}" locale-gen >/dev/null
+fi
