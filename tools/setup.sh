@@ -16,7 +16,7 @@ packages=(
     xvfb xdotool x11-utils faketime dbus at-spi2-core python3-pyatspi
     # the screen-reader test: Orca speaking through speech-dispatcher, and a
     # small window manager that gives the focus back when a dialog closes
-    orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng openbox at-spi2-core dbus-x11
+    orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng openbox dbus-x11
     # the package, its desktop files and its checks
     dpkg-dev desktop-file-utils appstream lintian
     # the fuzz test of the results reader: clang with libFuzzer
