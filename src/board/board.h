@@ -124,9 +124,9 @@ private:
     std::size_t m_replayStep = 0;
     QTimer m_replayTimer;
     int m_discardsDrawn = 0;
-    QString m_resultLine; // the results line this game added at its last merge
     int m_timer1 = 0; // Qt's ids of window timers 1 and 2, 0 when stopped
     int m_timer2 = 0;
     int m_stockFrame = -1; // animation frame shown on top of the stock, -1 for none
     bool m_shown = false;
+    QString m_resultLine; // the results line this game added at its last merge
 };
