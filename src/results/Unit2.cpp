@@ -56,17 +56,26 @@ QStringList TForm2::items() const
 void TForm2::setItems(const QStringList &lines)
 {
     m_items = lines;
-    showItems();
+    m_listed = false;
+    if (isVisible())
+        showItems();
 }
 
 void TForm2::showItems()
 {
-    if (!ui)
+    if (!ui || m_listed)
         return;
     // In one insertion: item by item, a list of half a million lines took
     // a minute.
     ui->LBox1->clear();
     ui->LBox1->addItems(m_items);
+    m_listed = true;
+}
+
+void TForm2::showEvent(QShowEvent *event)
+{
+    showItems(); // a hidden window's list waits until it is shown
+    QWidget::showEvent(event);
 }
 
 bool TForm2::LoadScores(const QString &file)

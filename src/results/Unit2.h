@@ -47,6 +47,9 @@ public:
     // left after that. An open window stays where it is.
     void ShowOver(QWidget *mainWindow);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void btnCloseClick();
     void buildControls();
@@ -55,6 +58,7 @@ private:
 
     std::unique_ptr<Ui::TForm2> ui; // null until the controls are built
     QStringList m_items;
-    ScoreFileSeen m_seen; // the results file as this window last read or wrote it
+    bool m_listed = false; // the list box shows m_items
+    ScoreFileSeen m_seen;  // the results file as this window last read or wrote it
     bool m_placed = false;
 };
