@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -43,8 +44,16 @@ QByteArray handMadeFile(qsizetype lines)
 struct Figures {
     double startMs;  // the window shown, the file read
     double pressMs;  // "Wyniki": merge, write, the table shown and painted
+    double pressCpu; // the same in processor time, every thread's
     qsizetype shown; // lines in the table afterwards
 };
+
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 Figures pressWyniki(const QByteArray &file)
 {
@@ -69,11 +78,13 @@ Figures pressWyniki(const QByteArray &file)
 
     auto *button = form.findChild<QPushButton *>(QStringLiteral("btnWynik"));
     timer.restart();
+    const double cpu = processCpuMs();
     button->click();
     TForm2 *results = form.resultsWindow();
     results->repaint();
     results->findChild<QListWidget *>(QStringLiteral("LBox1"))->viewport()->repaint();
     figures.pressMs = timer.nsecsElapsed() / 1e6;
+    figures.pressCpu = processCpuMs() - cpu;
     figures.shown = results->items().size();
     if (!results->isVisible())
         qFatal("the results window was not shown");
@@ -91,11 +102,12 @@ int main(int argc, char *argv[])
     const Figures one = pressWyniki(handMadeFile(1));
     const QByteArray big = handMadeFile(lines);
     const Figures many = pressWyniki(big);
-    std::printf("results, one-line file: start %.1f ms, \"Wyniki\" %.1f ms (%lld lines shown)\n",
-                one.startMs, one.pressMs, static_cast<long long>(one.shown));
-    std::printf("results, %lld-line file (%.1f MB): start %.1f ms, \"Wyniki\" %.1f ms "
-                "(%lld lines shown): %.1f times the one-line merge\n",
+    std::printf("results, one-line file: start %.1f ms, \"Wyniki\" %.1f ms (%.1f ms of CPU, "
+                "%lld lines shown)\n",
+                one.startMs, one.pressMs, one.pressCpu, static_cast<long long>(one.shown));
+    std::printf("results, %lld-line file (%.1f MB): start %.1f ms, \"Wyniki\" %.1f ms (%.1f ms "
+                "of CPU, %lld lines shown): %.1f times the one-line merge\n",
                 static_cast<long long>(lines), big.size() / 1e6, many.startMs, many.pressMs,
-                static_cast<long long>(many.shown), many.pressMs / one.pressMs);
+                many.pressCpu, static_cast<long long>(many.shown), many.pressMs / one.pressMs);
     return many.shown == (lines < 10 ? lines + 1 : lines) ? 0 : 1;
 }
