@@ -433,7 +433,7 @@ QString ScoreFileTarget(const QString &path)
         at = to.is_absolute() ? to : at.parent_path() / to;
     }
 #ifdef Q_OS_WIN
-    return QDir::cleanPath(QString::fromStdWString(at.wstring()));
+    return QDir::cleanPath(QDir::fromNativeSeparators(QString::fromStdWString(at.wstring())));
 #else
     return QDir::cleanPath(QFile::decodeName(QByteArray::fromStdString(at.native())));
 #endif

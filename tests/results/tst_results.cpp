@@ -18,6 +18,7 @@
 #include <QLockFile>
 #include <QLocale>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,6 +53,7 @@ private slots:
     void merge();
     void mergeReplacesTheGamesLine_data();
     void mergeReplacesTheGamesLine();
+    void longHandMadeTableKeepsEveryLine();
     void readLines_data();
     void readLines();
     void writesUtf8WithCrLf();
@@ -204,6 +206,40 @@ void TestResults::mergeReplacesTheGamesLine()
     QString gameLine = before;
     QCOMPARE(MergeResult(table, entry, ResultCollator(), &gameLine), expected);
     QCOMPARE(gameLine, after);
+}
+
+// A table far past ten lines, in no order, as a hand-made file gives it:
+// lines with scores, lines without, lines equal but for case. Every line is
+// kept, the first of equal ones, and the lowest of all is left out.
+void TestResults::longHandMadeTableKeepsEveryLine()
+{
+    QRandomGenerator random(31);
+    QStringList table;
+    for (int i = 0; i < 30000; ++i)
+        table << QStringLiteral("%1 = Gracz%2").arg(random.bounded(49), 3, 10, QChar(u'0')).arg(i);
+    QHash<QString, QString> first; // case-folded line: the line that stays
+    for (const QString &line : std::as_const(table))
+        first.insert(line.toCaseFolded(), line);
+    for (int i = 0; i < 3000; ++i) // later copies, some but for case
+        table << (i % 2 ? table.at(i * 7).toUpper() : table.at(i * 7));
+    for (const QString line : {"", "7 = bez zer", "1000 = Łukasz", "Ala", "049 =x", "zzz"}) {
+        table.insert(random.bounded(table.size()), line);
+        first.insert(QString(line).toCaseFolded(), line);
+    }
+    const QString entry = "025 = Nowy";
+    first.insert(entry.toCaseFolded(), entry);
+
+    QString gameLine;
+    const QCollator collator = ResultCollator();
+    const QStringList merged = MergeResult(table, entry, collator, &gameLine);
+    QCOMPARE(merged.size(), first.size() - 1);
+    QCOMPARE(gameLine, entry);
+    for (qsizetype i = 0; i < merged.size(); ++i) {
+        QCOMPARE(first.value(merged.at(i).toCaseFolded()), merged.at(i));
+        if (i > 0)
+            QVERIFY2(collator.compare(merged.at(i - 1), merged.at(i)) > 0,
+                     qPrintable(merged.at(i - 1) + " / " + merged.at(i)));
+    }
 }
 
 void TestResults::readLines_data()
