@@ -26,5 +26,6 @@ if command -v valgrind >/dev/null; then
     rm -rf "$out"
 fi
 build/bench/bench_rules
+build/bench/bench_merge 2>/dev/null
 bash bench/idle_memory.sh build 30
 build/bench/odds "$deals"

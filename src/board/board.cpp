@@ -356,7 +356,11 @@ bool TForm1::QuitWithoutSaving()
 
 bool TForm1::saveScores()
 {
-    return Form2->SaveScores(ScoreFile, ui->lblWynik->text(), ui->Edit1->text());
+    // The game's score as it stands: the label, refreshed once a second, is
+    // brought up to date first.
+    ui->lblWynik->setText(QString::number(m_game.Score));
+    describe(ui->lblWynik, ui->lblWynik->text());
+    return Form2->SaveScores(ScoreFile, ui->lblWynik->text(), ui->Edit1->text(), &m_resultLine);
 }
 
 void TForm1::paintEvent(QPaintEvent *event)
@@ -689,6 +693,7 @@ void TForm1::btnNowaClick()
     }
     if (!saveScores())
         return;
+    m_resultLine.clear(); // the next game's first merge adds a line of its own
     SetDefaultPlayer();
     ui->Edit1->setEnabled(true);
     ui->btnWynik->setEnabled(true);

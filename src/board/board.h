@@ -139,4 +139,5 @@ private:
     int m_timer2 = 0;
     int m_stockFrame = -1; // animation frame shown on top of the stock, -1 for none
     bool m_shown = false;
+    QString m_resultLine; // the results line this game added at its last merge
 };

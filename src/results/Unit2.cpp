@@ -7,6 +7,22 @@
 #include "scoretable.h"
 
 #include <QCollator>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Every line of the list is 20 pixels high (and asks for no width of its own).
+class RowHeight : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        return {0, 20};
+    }
+};
+
+} // namespace
 
 TForm2::TForm2(QWidget *parent, Build build) : QWidget(parent)
 {
@@ -24,6 +40,7 @@ void TForm2::buildControls()
         return;
     ui = std::make_unique<Ui::TForm2>();
     ui->setupUi(this);
+    ui->LBox1->setItemDelegate(new RowHeight(ui->LBox1));
     UsePixelFonts(this);
     ClickFocusedButtonOnEnter(this);
     ui->btnClose->setFocus();
@@ -39,25 +56,33 @@ QStringList TForm2::items() const
 void TForm2::setItems(const QStringList &lines)
 {
     m_items = lines;
-    showItems();
+    m_listed = false;
+    if (isVisible())
+        showItems();
 }
 
 void TForm2::showItems()
 {
-    if (!ui)
+    if (!ui || m_listed)
         return;
+    // In one insertion: item by item, a list of half a million lines took
+    // a minute.
     ui->LBox1->clear();
-    for (const QString &line : m_items) {
-        auto *item = new QListWidgetItem(line, ui->LBox1);
-        item->setSizeHint(QSize(0, 20));
-    }
+    ui->LBox1->addItems(m_items);
+    m_listed = true;
+}
+
+void TForm2::showEvent(QShowEvent *event)
+{
+    showItems(); // a hidden window's list waits until it is shown
+    QWidget::showEvent(event);
 }
 
 bool TForm2::LoadScores(const QString &file)
 {
     QStringList lines;
     QString error;
-    if (!LoadScoreFile(file, &lines, &error)) {
+    if (!LoadScoreFile(file, &lines, &error, &m_seen)) {
         ShowErrorBox(parentWidget(), error);
         return false;
     }
@@ -65,12 +90,13 @@ bool TForm2::LoadScores(const QString &file)
     return true;
 }
 
-bool TForm2::SaveScores(const QString &file, const QString &scoreText, const QString &nameBoxText)
+bool TForm2::SaveScores(const QString &file, const QString &scoreText, const QString &nameBoxText,
+                        QString *gameLine)
 {
     const ResultEntry entry = MakeResultEntry(scoreText, RecordedName(nameBoxText));
     QStringList merged;
     QString error;
-    const bool written = MergeScoreFile(file, items(), entry, &merged, &error);
+    const bool written = MergeScoreFile(file, items(), entry, &merged, &error, gameLine, &m_seen);
     setItems(merged);
     if (!written) {
         ShowErrorBox(parentWidget(), error);

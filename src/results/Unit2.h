@@ -4,6 +4,8 @@
 // The results window: the best-results table in its list box, merged and
 // written to the results file on request.
 
+#include "scoretable.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -35,11 +37,18 @@ public:
     // Merges the result shown by `scoreText` under `nameBoxText` into the table
     // and what `file` holds now (another copy of the game may have written
     // it), and writes it to `file`. Returns false after showing the error.
-    bool SaveScores(const QString &file, const QString &scoreText, const QString &nameBoxText);
+    // `gameLine`, when given, is the line the same game added at its previous
+    // merge, which this result replaces; it gets the line added now (see
+    // MergeResult), so that one game leaves one line.
+    bool SaveScores(const QString &file, const QString &scoreText, const QString &nameBoxText,
+                    QString *gameLine = nullptr);
 
     // Shows the window: centred over `mainWindow` the first time, where it was
     // left after that. An open window stays where it is.
     void ShowOver(QWidget *mainWindow);
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void btnCloseClick();
@@ -49,5 +58,7 @@ private:
 
     std::unique_ptr<Ui::TForm2> ui; // null until the controls are built
     QStringList m_items;
+    bool m_listed = false; // the list box shows m_items
+    ScoreFileSeen m_seen;  // the results file as this window last read or wrote it
     bool m_placed = false;
 };

@@ -9,12 +9,19 @@
 #include <QLocale>
 #include <QLockFile>
 #include <QRandomGenerator>
+#include <QSet>
+#include <QStringView>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <numeric>
 #include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -104,10 +111,18 @@ public:
         m_exact.setCaseSensitivity(Qt::CaseSensitive);
     }
 
+    const QCollator &collator() const { return m_collator; }
+
     int compare(const QString &a, const QString &b) const
     {
         if (const int c = m_collator.compare(a, b))
             return c;
+        return compareTies(a, b);
+    }
+
+    // Two lines the collator calls equal.
+    int compareTies(const QString &a, const QString &b) const
+    {
         const QString fa = a.toCaseFolded();
         const QString fb = b.toCaseFolded();
         if (fa == fb)
@@ -121,29 +136,151 @@ private:
     QCollator m_exact;
 };
 
+// The score in front of a line as the game writes it, "007 = Vav12": three
+// digits and " = "; -1 for any other line.
+int leadingScore(const QString &line)
+{
+    if (line.size() < 6 || QStringView(line).sliced(3, 3) != u" = ")
+        return -1;
+    int score = 0;
+    for (const QChar c : QStringView(line).first(3)) {
+        if (c < u'0' || c > u'9')
+            return -1;
+        score = 10 * score + (c.unicode() - u'0');
+    }
+    return score;
+}
+
+// Sorts the lines at `group` (indexes into `lines`, in the order offered),
+// keeps the first offered of lines that compare equal, and appends them to
+// `sorted`. Each line is turned into the collator's sort key once.
+void sortGroup(const QStringList &lines, const std::vector<qsizetype> &group,
+               const LineOrder &order, std::vector<qsizetype> *sorted)
+{
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(group.size());
+    for (const qsizetype i : group)
+        keys.push_back(order.collator().sortKey(lines.at(i)));
+    auto compare = [&](std::size_t a, std::size_t b) {
+        const int c = keys[a].compare(keys[b]);
+        return c ? c : order.compareTies(lines.at(group[a]), lines.at(group[b]));
+    };
+    std::vector<std::size_t> at(group.size());
+    std::iota(at.begin(), at.end(), std::size_t(0));
+    std::stable_sort(at.begin(), at.end(),
+                     [&](std::size_t a, std::size_t b) { return compare(a, b) < 0; });
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        if (i == 0 || compare(at[i - 1], at[i]) != 0)
+            sorted->push_back(group[at[i]]);
+    }
+}
+
+// A collator of its own for another thread, comparing as `collator` does.
+QCollator sameCollation(const QCollator &collator)
+{
+    QCollator own(collator.locale());
+    own.setCaseSensitivity(collator.caseSensitivity());
+    own.setNumericMode(collator.numericMode());
+    own.setIgnorePunctuation(collator.ignorePunctuation());
+    return own;
+}
+
+// Below this many lines a merge takes a few milliseconds on one thread.
+constexpr qsizetype ThreadedMergeLines = 20000;
+
 } // namespace
 
 QStringList MergeResult(const QStringList &table, const ResultEntry &entry,
-                        const QCollator &collator)
+                        const QCollator &collator, ResultEntry *gameLine)
 {
-    const LineOrder order(collator);
-    QStringList sorted;
-    auto add = [&](const QString &line) {
-        auto at = std::lower_bound(
-            sorted.begin(), sorted.end(), line,
-            [&](const QString &a, const QString &b) { return order.compare(a, b) < 0; });
-        if (at == sorted.end() || order.compare(*at, line) != 0)
-            sorted.insert(at, line);
+    // The lines as they are offered, the table's from the top, then the
+    // entry; of lines that compare equal the first one offered stays. The
+    // game's own earlier line goes, every copy of it.
+    const ResultEntry replaced = gameLine ? *gameLine : ResultEntry();
+    QStringList offered;
+    offered.reserve(table.size() + 1);
+    for (const QString &line : table) {
+        if (replaced.isEmpty() || line != replaced)
+            offered.append(line);
+    }
+    offered.append(entry);
+    const qsizetype entryAt = offered.size() - 1;
+
+    // Lines that start with a score come in the order of their scores in
+    // every language: the digits in front decide, as no collation ignores
+    // digits or takes them out of their order. So they are sorted one score
+    // at a time, whose keys fit in the processor's cache, and the other lines
+    // (made by hand) on their own. No other line compares equal to one with
+    // a score: that takes the same text but for case, and no character's
+    // case form is a digit, a blank or "=".
+    std::vector<std::vector<qsizetype>> byScore(1000);
+    std::vector<qsizetype> others;
+    for (qsizetype i = 0; i < offered.size(); ++i) {
+        const int score = leadingScore(offered.at(i));
+        (score < 0 ? others : byScore[std::size_t(score)]).push_back(i);
+    }
+    // A long table is sorted a score at a time on a few threads, each with a
+    // collator of its own.
+    std::vector<std::vector<qsizetype>> sortedByScore(byScore.size());
+    std::atomic<std::size_t> nextScore = 0;
+    auto sortScores = [&](const QCollator &own) {
+        const LineOrder order(own);
+        for (std::size_t score; (score = nextScore++) < byScore.size();)
+            sortGroup(offered, byScore[score], order, &sortedByScore[score]);
     };
-    for (const QString &line : table)
-        add(line);
-    add(entry);
+    const unsigned threads = offered.size() < ThreadedMergeLines
+                                 ? 1
+                                 : std::clamp(std::thread::hardware_concurrency(), 1U, 4U);
+    std::vector<QCollator> theirs; // made here: the first use of `collator` changes it
+    for (unsigned t = 1; t < threads; ++t)
+        theirs.push_back(sameCollation(collator));
+    std::vector<std::thread> helpers;
+    for (const QCollator &own : theirs) {
+        try {
+            helpers.emplace_back([&] { sortScores(own); });
+        } catch (const std::system_error &) {
+            break; // the threads there are share the work
+        }
+    }
+    sortScores(collator);
+    for (std::thread &helper : helpers)
+        helper.join();
+
+    const LineOrder order(collator);
+    std::vector<qsizetype> sorted; // ascending
+    sorted.reserve(std::size_t(offered.size()));
+    for (const std::vector<qsizetype> &group : sortedByScore)
+        sorted.insert(sorted.end(), group.cbegin(), group.cend());
+    if (!others.empty()) {
+        std::vector<qsizetype> rest;
+        sortGroup(offered, others, order, &rest);
+        std::vector<qsizetype> all;
+        all.reserve(sorted.size() + rest.size());
+        auto from = sorted.cbegin();
+        for (const qsizetype line : rest) {
+            const auto to =
+                std::lower_bound(from, sorted.cend(), line, [&](qsizetype a, qsizetype b) {
+                    return order.compare(offered.at(a), offered.at(b)) < 0;
+                });
+            all.insert(all.end(), from, to);
+            all.push_back(line);
+            from = to;
+        }
+        all.insert(all.end(), from, sorted.cend());
+        sorted = std::move(all);
+    }
 
     // Highest first; past ten lines exactly one, the lowest, is left out.
     QStringList merged;
-    const qsizetype last = sorted.size() > 10 ? 1 : 0;
-    for (qsizetype i = sorted.size() - 1; i >= last; --i)
-        merged.append(sorted.at(i));
+    merged.reserve(qsizetype(sorted.size()));
+    const std::size_t last = sorted.size() > 10 ? 1 : 0;
+    bool entryKept = false;
+    for (std::size_t i = sorted.size(); i-- > last;) {
+        merged.append(offered.at(sorted[i]));
+        entryKept = entryKept || sorted[i] == entryAt;
+    }
+    if (gameLine)
+        *gameLine = entryKept ? entry : ResultEntry();
     return merged;
 }
 
@@ -165,6 +302,8 @@ QStringList ReadScoreLines(const QByteArray &bytes)
     const QString text = decode(QByteArrayView(bytes).first(nul < 0 ? bytes.size() : nul));
 
     QStringList lines;
+    lines.reserve(1 + std::count_if(text.cbegin(), text.cend(),
+                                    [](QChar c) { return c == u'\r' || c == u'\n'; }));
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
@@ -183,6 +322,10 @@ QStringList ReadScoreLines(const QByteArray &bytes)
 QByteArray ScoreFileBytes(const QStringList &lines)
 {
     QByteArray bytes;
+    qsizetype chars = 3;
+    for (const QString &line : lines)
+        chars += line.size() + 2;
+    bytes.reserve(chars); // the size of a file of Latin letters; grown once for others
     // A first line that starts with U+FEFF would be read back as a byte-order
     // mark and lose it: such a file gets a real mark in front.
     if (!lines.isEmpty() && lines.first().startsWith(QChar(0xFEFF)))
@@ -194,7 +337,7 @@ QByteArray ScoreFileBytes(const QStringList &lines)
     return bytes;
 }
 
-bool LoadScoreFile(const QString &path, QStringList *lines, QString *error)
+bool LoadScoreFile(const QString &path, QStringList *lines, QString *error, ScoreFileSeen *seen)
 {
     lines->clear();
     if (!QFileInfo::exists(path))
@@ -209,7 +352,13 @@ bool LoadScoreFile(const QString &path, QStringList *lines, QString *error)
         *error = QStringLiteral("Cannot open file %1").arg(nativePath(path));
         return false;
     }
+    if (seen && bytes == seen->bytes) {
+        *lines = seen->lines;
+        return true;
+    }
     *lines = ReadScoreLines(bytes);
+    if (seen)
+        *seen = {bytes, *lines};
     return true;
 }
 
@@ -271,21 +420,43 @@ bool syncToDisk(QFile &file)
 
 } // namespace
 
-bool WriteScoreFile(const QString &path, const QStringList &lines, QString *error)
+QString ScoreFileTarget(const QString &path)
+{
+    namespace fs = std::filesystem;
+    fs::path at = fsPath(path);
+    std::error_code failed;
+    // As many links as the system itself follows; a loop ends there.
+    for (int hop = 0; hop < 40 && fs::is_symlink(at, failed); ++hop) {
+        const fs::path to = fs::read_symlink(at, failed);
+        if (failed)
+            break;
+        at = to.is_absolute() ? to : at.parent_path() / to;
+    }
+#ifdef Q_OS_WIN
+    return QDir::cleanPath(QDir::fromNativeSeparators(QString::fromStdWString(at.wstring())));
+#else
+    return QDir::cleanPath(QFile::decodeName(QByteArray::fromStdString(at.native())));
+#endif
+}
+
+bool WriteScoreFile(const QString &path, const QStringList &lines, QString *error,
+                    ScoreFileSeen *seen)
 {
     const QString cannotCreate = QStringLiteral("Cannot create file %1").arg(nativePath(path));
+    // A link to the results stays a link: what it leads to is replaced.
+    const QString target = ScoreFileTarget(path);
     // A file its owner made read-only is not replaced behind their back, not
     // even by root, for whom the system calls every file writable: the
     // permission bits (on Windows the read-only attribute) decide.
-    const QFileInfo info(path);
+    const QFileInfo info(target);
     constexpr auto anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
     if (info.exists() && (!info.isWritable() || !(info.permissions() & anyWrite))) {
         *error = cannotCreate;
         return false;
     }
-    removeStrayTemporaries(path);
+    removeStrayTemporaries(target);
 
-    QFile temp(newTempPath(path));
+    QFile temp(newTempPath(target));
     if (!temp.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         *error = cannotCreate;
         return false;
@@ -300,41 +471,58 @@ bool WriteScoreFile(const QString &path, const QStringList &lines, QString *erro
     }
     temp.close();
     std::error_code failed;
-    std::filesystem::rename(fsPath(temp.fileName()), fsPath(path), failed);
+    std::filesystem::rename(fsPath(temp.fileName()), fsPath(target), failed);
     if (failed) {
         temp.remove();
         *error = cannotCreate;
         return false;
     }
+    if (seen)
+        *seen = {bytes, lines};
     return true;
 }
 
 bool MergeScoreFile(const QString &path, const QStringList &table, const ResultEntry &entry,
-                    QStringList *merged, QString *error, int lockWaitMs)
+                    QStringList *merged, QString *error, ResultEntry *gameLine, ScoreFileSeen *seen,
+                    int lockWaitMs)
 {
-    QLockFile lock(path + QStringLiteral(".lock"));
+    // Copies that reach one file by different paths, one through a link,
+    // share the lock beside the file itself.
+    const QString target = ScoreFileTarget(path);
+    QLockFile lock(target + QStringLiteral(".lock"));
     // A merge holds the lock for milliseconds. A lock file left by a copy that
     // was killed before it could write its name in it is taken for stale after
     // a second; a live holder's lock is never removed (the system's own lock
     // on the file, which QLockFile takes too, stops that).
     lock.setStaleLockTime(1000);
     if (!lock.tryLock(lockWaitMs)) {
-        *merged = MergeResult(table, entry, ResultCollator());
+        *merged = MergeResult(table, entry, ResultCollator(), gameLine);
         // Held by another copy all that time, or not to be made here; a lock
         // that cannot be written to a writable folder means a full disk.
-        const QFileInfo dir(QFileInfo(path).absolutePath());
+        const QFileInfo dir(QFileInfo(target).absolutePath());
         const bool full = lock.error() == QLockFile::UnknownError && dir.isWritable();
         *error = full ? QStringLiteral("Stream write error")
                       : QStringLiteral("Cannot create file %1").arg(nativePath(path));
         return false;
     }
     QStringList lines;
-    if (!LoadScoreFile(path, &lines, error)) {
+    if (!LoadScoreFile(path, &lines, error, seen)) {
         *merged = table; // never write over lines we have not seen
         return false;
     }
-    *merged = MergeResult(table + lines, entry, ResultCollator());
-    return WriteScoreFile(path, *merged, error);
+    // A line of the file that the table holds too would be dropped as the
+    // later copy: only the others are offered. Mostly the file holds just
+    // what this copy wrote last.
+    QStringList offered = table;
+    if (lines != table) {
+        const QSet<QString> known(table.cbegin(), table.cend());
+        for (const QString &line : std::as_const(lines)) {
+            if (!known.contains(line))
+                offered.append(line);
+        }
+    }
+    *merged = MergeResult(offered, entry, ResultCollator(), gameLine);
+    return WriteScoreFile(path, *merged, error, seen);
 }
 
 QString DefaultScoreFile()

@@ -54,6 +54,9 @@ private slots:
     void newGameRecordsResultAndDealsAgain();
     void closingRecordsDisplayedScore();
     void emptyNameAtClosingIsDezo();
+    void everyMergeRecordsTheGamesScore_data();
+    void everyMergeRecordsTheGamesScore();
+    void oneGameLeavesOneLine();
     void failedSaveAtClosingKeepsWindowOpen();
     void failedSaveAtNewGameKeepsGame();
     void unsavableGameCanStillBeQuit();
@@ -265,11 +268,11 @@ void TestMainWindow::closingRecordsDisplayedScore()
     f.game().RedrawAll();
     press(f, "PaintBox1", QPoint(10, 10));
     QTRY_COMPARE_WITH_TIMEOUT(f.child<QLabel>("lblWynik")->text(), QString("1"), NextTick);
-    press(f, "PaintBox3", QPoint(10, 10)); // the label still shows 1 when the window closes
+    press(f, "PaintBox3", QPoint(10, 10)); // the label, not yet refreshed, still shows 1
     QTest::mouseClick(f.child("btnKoniec"), Qt::LeftButton);
     QVERIFY(!f.form->isVisible());
     QVERIFY(!f.form->timerRunning(1));
-    QCOMPARE(readAll(f.scoreFile()), QByteArray("001 = Vav7\r\n"));
+    QCOMPARE(readAll(f.scoreFile()), QByteArray("002 = Vav7\r\n"));
 }
 
 void TestMainWindow::emptyNameAtClosingIsDezo()
@@ -278,6 +281,55 @@ void TestMainWindow::emptyNameAtClosingIsDezo()
     f.child<QLineEdit>("Edit1")->clear();
     QVERIFY(f.form->close());
     QCOMPARE(readAll(f.scoreFile()), QByteArray("000 = Dezo\r\n"));
+}
+
+void TestMainWindow::everyMergeRecordsTheGamesScore_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Nowa gra") << "btnNowa";
+    QTest::newRow("Wyniki") << "btnWynik";
+    QTest::newRow("Koniec") << "btnKoniec";
+}
+
+// A card thrown out just before a merge counts, though the label has not
+// been refreshed since.
+void TestMainWindow::everyMergeRecordsTheGamesScore()
+{
+    QFETCH(QString, button);
+    BoardFixture f;
+    setBoard(f.game(), "5H|9H|-|KS", "2C 3C 4C 5C");
+    f.game().RedrawAll();
+    press(f, "PaintBox1", QPoint(10, 10));
+    QCOMPARE(f.game().Score, 1);
+    QTest::mouseClick(f.child(qPrintable(button)), Qt::LeftButton);
+    QCOMPARE(readAll(f.scoreFile()), QByteArray("001 = Vav7\r\n"));
+}
+
+// Each merge replaces the line that the game's previous merge added; a
+// result equal to another game's line was not added and leaves that line be.
+void TestMainWindow::oneGameLeavesOneLine()
+{
+    BoardFixture f(false);
+    writeAll(f.scoreFile(), "004 = Ala\r\n000 = Vav7\r\n");
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    setBoard(f.game(), "4H 5H|9H|-|KS", "2C 3C 4C 5C");
+    f.game().RedrawAll();
+    auto results = [&] {
+        QTest::mouseClick(f.child("btnWynik"), Qt::LeftButton);
+        return readAll(f.scoreFile());
+    };
+    QCOMPARE(results(), QByteArray("004 = Ala\r\n000 = Vav7\r\n"));
+    press(f, "PaintBox1", QPoint(10, 10));
+    QCOMPARE(results(), QByteArray("004 = Ala\r\n001 = Vav7\r\n000 = Vav7\r\n"));
+    press(f, "PaintBox1", QPoint(10, 10));
+    QCOMPARE(results(), QByteArray("004 = Ala\r\n002 = Vav7\r\n000 = Vav7\r\n"));
+    f.now = QTime(9, 42);
+    QTest::mouseClick(f.child("btnNowa"), Qt::LeftButton);
+    QCOMPARE(readAll(f.scoreFile()), QByteArray("004 = Ala\r\n002 = Vav7\r\n000 = Vav7\r\n"));
+
+    // The next game's first merge adds a line of its own.
+    QCOMPARE(results(), QByteArray("004 = Ala\r\n002 = Vav7\r\n000 = Vav7\r\n000 = Vav42\r\n"));
 }
 
 void TestMainWindow::failedSaveAtClosingKeepsWindowOpen()
@@ -579,7 +631,7 @@ void TestMainWindow::ctrlZTakesBackToTheDeal()
     const QString fresh = columnsText(f.game());
     type(f, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(columnsText(f.game()), fresh);
-    QCOMPARE(readAll(f.scoreFile()), QByteArray("000 = Vav7\r\n"));
+    QCOMPARE(readAll(f.scoreFile()), QByteArray("001 = Vav7\r\n"));
 }
 
 void TestMainWindow::heldKeyActsOnce_data()

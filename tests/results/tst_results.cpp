@@ -18,6 +18,7 @@
 #include <QLockFile>
 #include <QLocale>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,10 +51,15 @@ private slots:
     void padLeft();
     void merge_data();
     void merge();
+    void mergeReplacesTheGamesLine_data();
+    void mergeReplacesTheGamesLine();
+    void longHandMadeTableKeepsEveryLine();
     void readLines_data();
     void readLines();
     void writesUtf8WithCrLf();
     void mergeWritesAndRereads();
+    void linkStaysALink_data();
+    void linkStaysALink();
     void longLinesAreKeptWhole();
     void readOnlyFolderKeepsOldFile();
     void readOnlyFileIsNotReplaced();
@@ -158,6 +164,89 @@ void TestResults::merge()
     QCOMPARE(MergeResult(table, MakeResultEntry(score, RecordedName(name)), collator), expected);
 }
 
+void TestResults::mergeReplacesTheGamesLine_data()
+{
+    QTest::addColumn<QStringList>("table");
+    QTest::addColumn<QString>("before"); // the line the game added at its last merge
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("first merge of a game")
+        << QStringList{"010 = Ala"} << ""
+        << "000 = Vav7" << QStringList{"010 = Ala", "000 = Vav7"} << "000 = Vav7";
+    QTest::newRow("the game's line replaced")
+        << QStringList{"010 = Ala", "000 = Vav7"} << "000 = Vav7"
+        << "012 = Vav7" << QStringList{"012 = Vav7", "010 = Ala"} << "012 = Vav7";
+    QTest::newRow("the same line again")
+        << QStringList{"003 = Vav7"} << "003 = Vav7"
+        << "003 = Vav7" << QStringList{"003 = Vav7"} << "003 = Vav7";
+    QTest::newRow("every copy of it goes: the table's and the file's")
+        << QStringList{"004 = X", "001 = V", "001 = V"} << "001 = V"
+        << "002 = V" << QStringList{"004 = X", "002 = V"} << "002 = V";
+    QTest::newRow("equal to another game's line: not added")
+        << QStringList{"005 = vav7"} << ""
+        << "005 = Vav7" << QStringList{"005 = vav7"} << "";
+    QTest::newRow("only the same text is the game's line")
+        << QStringList{"005 = vav7"} << "005 = Vav7"
+        << "006 = Vav7" << QStringList{"006 = Vav7", "005 = vav7"} << "006 = Vav7";
+    QTest::newRow("the lowest of eleven: left out, not added") << tenLines() << ""
+                                                               << "005 = Ola" << tenLines() << "";
+    QStringList eleven = tenLines();
+    eleven.insert(5, "015 = Vav7");
+    QStringList elevenAfter = tenLines();
+    elevenAfter.prepend("030 = Vav7");
+    elevenAfter.removeLast(); // eleven again, the lowest left out
+    QTest::newRow("the game's line among eleven") << eleven << "015 = Vav7"
+                                                  << "030 = Vav7" << elevenAfter << "030 = Vav7";
+}
+
+void TestResults::mergeReplacesTheGamesLine()
+{
+    QFETCH(QStringList, table);
+    QFETCH(QString, before);
+    QFETCH(QString, entry);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, after);
+    QString gameLine = before;
+    QCOMPARE(MergeResult(table, entry, ResultCollator(), &gameLine), expected);
+    QCOMPARE(gameLine, after);
+}
+
+// A table far past ten lines, in no order, as a hand-made file gives it:
+// lines with scores, lines without, lines equal but for case. Every line is
+// kept, the first of equal ones, and the lowest of all is left out.
+void TestResults::longHandMadeTableKeepsEveryLine()
+{
+    QRandomGenerator random(31);
+    QStringList table;
+    for (int i = 0; i < 30000; ++i)
+        table << QStringLiteral("%1 = Gracz%2").arg(random.bounded(49), 3, 10, QChar(u'0')).arg(i);
+    QHash<QString, QString> first; // case-folded line: the line that stays
+    for (const QString &line : std::as_const(table))
+        first.insert(line.toCaseFolded(), line);
+    for (int i = 0; i < 3000; ++i) // later copies, some but for case
+        table << (i % 2 ? table.at(i * 7).toUpper() : table.at(i * 7));
+    for (const QString line : {"", "7 = bez zer", "1000 = Łukasz", "Ala", "049 =x", "zzz"}) {
+        table.insert(random.bounded(table.size()), line);
+        first.insert(QString(line).toCaseFolded(), line);
+    }
+    const QString entry = "025 = Nowy";
+    first.insert(entry.toCaseFolded(), entry);
+
+    QString gameLine;
+    const QCollator collator = ResultCollator();
+    const QStringList merged = MergeResult(table, entry, collator, &gameLine);
+    QCOMPARE(merged.size(), first.size() - 1);
+    QCOMPARE(gameLine, entry);
+    for (qsizetype i = 0; i < merged.size(); ++i) {
+        QCOMPARE(first.value(merged.at(i).toCaseFolded()), merged.at(i));
+        if (i > 0)
+            QVERIFY2(collator.compare(merged.at(i - 1), merged.at(i)) > 0,
+                     qPrintable(merged.at(i - 1) + " / " + merged.at(i)));
+    }
+}
+
 void TestResults::readLines_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -221,6 +310,56 @@ void TestResults::mergeWritesAndRereads()
     QCOMPARE(again.items(), QStringList({"012 = Łukasz", "003 = Ola"}));
     QVERIFY(again.SaveScores(file, "5", "Ewa"));
     QCOMPARE(readAll(file), QByteArray("012 = \xC5\x81ukasz\r\n005 = Ewa\r\n003 = Ola\r\n"));
+}
+
+void TestResults::linkStaysALink_data()
+{
+    QTest::addColumn<QString>("leadsTo"); // what the link Tarvik.tvk holds
+    QTest::addColumn<QString>("target");  // the file at the end of the links
+    QTest::addColumn<bool>("exists");     // whether that file is there at start
+    QTest::newRow("to a file beside it") << "wyniki.txt"
+                                         << "wyniki.txt" << true;
+    QTest::newRow("to another folder") << "dane/Tarvik.tvk"
+                                       << "dane/Tarvik.tvk" << true;
+    QTest::newRow("to a link to the file") << "posredni.tvk"
+                                           << "dane/Tarvik.tvk" << true;
+    QTest::newRow("to a file not there yet") << "dane/nowy.tvk"
+                                             << "dane/nowy.tvk" << false;
+}
+
+// A results file that is a symbolic link stays one: the file it leads to
+// gets the table, its temporary beside it, and nothing is left behind.
+void TestResults::linkStaysALink()
+{
+    QFETCH(QString, leadsTo);
+    QFETCH(QString, target);
+    QFETCH(bool, exists);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("dane"));
+    if (leadsTo != target)
+        QVERIFY(QFile::link(target, dir.filePath(leadsTo)));
+    if (exists)
+        writeAll(dir.filePath(target), "010 = Ala\r\n");
+    const QString file = dir.filePath("Tarvik.tvk");
+    QVERIFY(QFile::link(leadsTo, file)); // relative, as ln -s makes it
+    const auto listing = [&] {
+        constexpr auto all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        return QDir(dir.path()).entryList(all) + QDir(dir.filePath("dane")).entryList(all);
+    };
+    QStringList expectedListing = listing();
+    if (!exists)
+        expectedListing << QFileInfo(target).fileName();
+
+    TForm2 window;
+    QVERIFY(window.LoadScores(file));
+    QVERIFY(window.SaveScores(file, "20", "Ewa"));
+    QVERIFY(window.SaveScores(file, "30", "Ola"));
+    QVERIFY(QFileInfo(file).isSymbolicLink());
+    QCOMPARE(QFile(file).symLinkTarget(), QFileInfo(dir.filePath(leadsTo)).absoluteFilePath());
+    QCOMPARE(readAll(dir.filePath(target)),
+             exists ? QByteArray("030 = Ola\r\n020 = Ewa\r\n010 = Ala\r\n")
+                    : QByteArray("030 = Ola\r\n020 = Ewa\r\n"));
+    QCOMPARE(listing(), expectedListing); // no temporary, no lock
 }
 
 void TestResults::longLinesAreKeptWhole()
@@ -454,6 +593,8 @@ void TestResults::closeBoxAndButtonOnlyHide()
     QVERIFY(!window.isVisible());
     window.ShowOver(nullptr);
     QCOMPARE(window.items(), QStringList{"003 = Ala"}); // the same window, the same table
+    auto *list = window.findChild<QListWidget *>("LBox1");
+    QCOMPARE(list->visualItemRect(list->item(0)).height(), 20);
     QTest::mouseClick(window.findChild<QPushButton *>("btnClose"), Qt::LeftButton);
     QVERIFY(!window.isVisible());
 }
@@ -472,14 +613,15 @@ void TestResults::resultsButtonMergesAndShows()
     QTest::mouseClick(button, Qt::LeftButton);
     TForm2 *results = form.resultsWindow();
     QVERIFY(results->isVisible());
-    QCOMPARE(results->items(), QStringList{"000 = Vav7"}); // the label still shows "00"
+    QCOMPARE(results->items(), QStringList{"000 = Vav7"}); // the score 0, padded
     QCOMPARE(readAll(dir.filePath("Tarvik.tvk")), QByteArray("000 = Vav7\r\n"));
 
-    // Pressed again while open: the table is merged and shown in place.
+    // Pressed again while open: the table is merged and shown in place, the
+    // game's line in it replaced.
     const QPoint at = results->pos();
-    form.findChild<QLabel *>("lblWynik")->setText("3");
+    form.game().Score = 3;
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(results->items(), QStringList({"003 = Vav7", "000 = Vav7"}));
+    QCOMPARE(results->items(), QStringList({"003 = Vav7"}));
     QCOMPARE(results->pos(), at);
 }
 

@@ -73,6 +73,7 @@ private slots:
     void temporaryNames();
     void twoCopiesKeepEveryResult_data();
     void twoCopiesKeepEveryResult();
+    void killedWriterLeavesWholeTable_data();
     void killedWriterLeavesWholeTable();
 };
 
@@ -134,18 +135,36 @@ void TestScoreFile::twoCopiesKeepEveryResult()
              QStringList({"Tarvik.tvk", "go"}));
 }
 
+void TestScoreFile::killedWriterLeavesWholeTable_data()
+{
+    QTest::addColumn<bool>("linked");
+    QTest::addColumn<int>("rounds");
+    QTest::newRow("the file itself") << false << 1000;
+    QTest::newRow("through a symbolic link") << true << 300;
+}
+
 // A writer merging in a loop is killed a thousand times at random moments:
 // the file always holds a whole table that the merges pass through, a
 // temporary that a kill leaves is gone after the next write, and the other
-// files in the folder stay as they were.
+// files in the folder stay as they were. Through a link, all this holds in
+// the folder of the file it leads to, and the link stays.
 void TestScoreFile::killedWriterLeavesWholeTable()
 {
+    QFETCH(bool, linked);
+    QFETCH(int, rounds);
     QTemporaryDir dir;
     const QString file = dir.filePath("Tarvik.tvk");
+    QString target = file;
+    if (linked) {
+        QVERIFY(QDir(dir.path()).mkdir("dane"));
+        target = dir.filePath("dane/wyniki.tvk");
+        QVERIFY(QFile::link("dane/wyniki.tvk", file));
+    }
+    const QDir folder = QFileInfo(target).absoluteDir(); // the decoys go beside the target
     const QStringList decoys = {"Tarvik.tvk.bak", "Tarvik.tvk.Ab12Cd", "notes.txt",
                                 ".Tarvik.tvk.0123456789abcdeg.tarvik-tmp"};
     for (const QString &name : decoys)
-        writeAll(dir.filePath(name), name.toUtf8());
+        writeAll(folder.filePath(name), name.toUtf8());
 
     // Kills fall from half the writer's time to its first merge to three
     // times that, so some come before any merge and most during one.
@@ -154,12 +173,12 @@ void TestScoreFile::killedWriterLeavesWholeTable()
     QStringList table;
     int changed = 0;
     int leftBehind = 0;
-    for (int round = 0; round < 1000; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         if (NextChainEntry(table).left(3).toInt() > 900) { // start the chain again
-            QVERIFY(QFile::remove(file));
+            QVERIFY(QFile::remove(target));
             table.clear();
         }
-        const QStringList strays = temporariesIn(file);
+        const QStringList strays = temporariesIn(target);
         QProcess writer;
         writer.start(Writer, {"loop", file});
         QVERIFY(writer.waitForStarted());
@@ -183,14 +202,16 @@ void TestScoreFile::killedWriterLeavesWholeTable()
             for (const QString &stray : strays)
                 QVERIFY2(!QFile::exists(stray), qPrintable(stray));
         }
-        leftBehind += temporariesIn(file).size();
+        leftBehind += temporariesIn(target).size();
         table = now;
     }
-    qInfo("%d rounds changed the table; kills left %d temporaries behind (first merge after %.1f ms)",
-          changed, leftBehind, double(first) / 1000);
+    QCOMPARE(QFileInfo(file).isSymbolicLink(), linked);
+    qInfo(
+        "%d rounds changed the table; kills left %d temporaries behind (first merge after %.1f ms)",
+        changed, leftBehind, double(first) / 1000);
     QVERIFY(changed > 0);
     for (const QString &name : decoys)
-        QCOMPARE(readAll(dir.filePath(name)), name.toUtf8());
+        QCOMPARE(readAll(folder.filePath(name)), name.toUtf8());
 }
 
 QTEST_GUILESS_MAIN(TestScoreFile)
