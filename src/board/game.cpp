@@ -108,7 +108,9 @@ void Game::MoveToEmptyColumn(int k, Pile &from)
 
 void Game::Deal()
 {
-    if (Stock.empty())
+    // A deal takes four cards or none: a stock of fewer (only a board set by
+    // hand has one) is not dealt.
+    if (Stock.size() < 4)
         return;
     for (int k = 1; k <= 4; ++k)
         column(k).push_back(Stock[static_cast<std::size_t>(k - 1)]);

@@ -32,7 +32,7 @@ Actions LegalActions(const Game &game)
         if (anyEmpty) // another column is empty: this one is not
             actions.list[actions.count++] = {Action::Move, k + 1};
     }
-    if (!game.Stock.empty())
+    if (game.Stock.size() >= 4) // a deal takes four cards or none
         actions.list[actions.count++] = {Action::Deal, 0};
     return actions;
 }
@@ -255,7 +255,7 @@ void PlaySensible(Game &game)
         }
         if (moved)
             continue;
-        if (game.Stock.empty())
+        if (game.Stock.size() < 4)
             return;
         game.Deal();
     }
@@ -285,7 +285,7 @@ void PlayExpert(Game &game, std::mt19937 &rng, int samples)
 {
     constexpr int win = 8; // a won game counts for more than its last card
     for (int step = 0; step < 500; ++step) {
-        if (game.Stock.empty()) {
+        if (game.Stock.size() < 4) {
             // Every card left is in sight: play the rest as well as it goes.
             const Verdict verdict = Solve(game, 200'000);
             if (verdict.outcome != Verdict::Unsettled) {

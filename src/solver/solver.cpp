@@ -132,8 +132,12 @@ public:
             for (int code : game.column(k + 1))
                 push(k, code);
         }
-        m_stock.assign(game.Stock.begin(), game.Stock.end());
+        // A deal takes four cards or none: the last one to three cards of a
+        // stock set by hand never come out, and are never thrown out.
+        const std::size_t dealt = game.Stock.size() / 4 * 4;
+        m_stock.assign(game.Stock.begin(), game.Stock.begin() + std::ptrdiff_t(dealt));
         m_stockLeft = int(m_stock.size());
+        m_neverDealt = int(game.Stock.size() - dealt);
         m_alive = m_board;
         for (int code : m_stock)
             m_alive |= bit(code);
@@ -300,7 +304,7 @@ private:
     // Thrown out, or marked and so as good as thrown out.
     int score() const
     {
-        return 52 - std::popcount(m_board) - m_stockLeft + std::popcount(m_marked);
+        return 52 - std::popcount(m_board) - m_stockLeft - m_neverDealt + std::popcount(m_marked);
     }
 
     // Under the relaxed rules a marked card that can never be of use is as
@@ -860,14 +864,15 @@ private:
     // thrown out (then no column is ever empty again, and what lies below
     // never comes to the top), and the cards of theirs outside the last T
     // stay on the board for good. So no line from here scores more than 52
-    // less the aces and the most such cards, over the deals still to come.
+    // less the aces, the cards of a stock too short to deal and the most such
+    // cards, over the deals still to come.
     // Unlike the bounds above it holds for every position the search
     // reaches from here, and is worked out once.
     int mostEverThrownOut() const
     {
         const int deals = m_stockLeft / 4;
         const std::size_t next = m_stock.size() - std::size_t(m_stockLeft);
-        int most = 52;
+        int most = 52 - m_neverDealt - std::popcount(m_alive & Aces);
         for (int first = 0; first < deals; ++first) {
             auto cardAt = [&](int k, int i) {
                 return m_stock[next + std::size_t(4 * (first + i) + k)];
@@ -877,7 +882,7 @@ private:
                 continue;
             const auto &toCome = m_toCome[std::size_t(m_dealt + first)];
             const Mask dealt = toCome[0] | toCome[1] | toCome[2] | toCome[3];
-            most = std::min(most, 52 - std::popcount(m_alive & Aces) -
+            most = std::min(most, 52 - m_neverDealt - std::popcount(m_alive & Aces) -
                                       std::popcount(dealt & ~thrown & ~Aces));
         }
         return most;
@@ -1022,6 +1027,7 @@ private:
     int m_bare = 0; // columns whose top was laid bare by taking a marked card off, unused
     std::vector<int> m_stock;
     int m_stockLeft = 0;
+    int m_neverDealt = 0; // cards left in a stock too short to deal
     int m_dealt = 0;
     std::array<Mask, 52> m_beaters{};
     std::vector<Mask> m_outrankedByEveryDeal; // by the deals to come, see the constructor

@@ -47,6 +47,8 @@ private slots:
     void suitMaxFollowsColumnTops();
     void dealTakesFrontOfStock();
     void twelveDealsEmptyTheStock();
+    void shortStockIsNotDealt_data();
+    void shortStockIsNotDealt();
     void newGameDealsFreshBoard();
     void winIsAnnouncedOnceBeforeColumnsRedraw();
     void randomPlayKeepsInvariants();
@@ -161,6 +163,43 @@ void TestRules::twelveDealsEmptyTheStock()
     view.calls.clear();
     game.Deal();
     QVERIFY2(view.calls.isEmpty(), "a deal from an empty stock must do nothing");
+}
+
+void TestRules::shortStockIsNotDealt_data()
+{
+    QTest::addColumn<QString>("stock");
+    QTest::addColumn<QString>("columns"); // after three clicks on the stock
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("calls");
+    QTest::newRow("one card") << "3D"
+                              << "5H|-|KS|2C"
+                              << "3D"
+                              << "";
+    QTest::newRow("three cards") << "3D 4D 5D"
+                                 << "5H|-|KS|2C"
+                                 << "3D 4D 5D"
+                                 << "";
+    QTest::newRow("a deal and two cards") << "3D 4D 5D 6D 7S 8S"
+                                          << "5H 3D|4D|KS 5D|2C 6D"
+                                          << "7S 8S" << AllColumns + " stock dealt";
+}
+
+// A deal takes four cards or none: a stock of fewer, which only a board set
+// by hand can have, is refused as an empty one is.
+void TestRules::shortStockIsNotDealt()
+{
+    QFETCH(QString, stock);
+    QFETCH(QString, columns);
+    QFETCH(QString, left);
+    QFETCH(QString, calls);
+    Recorder view;
+    Game game(&view);
+    setBoard(game, "5H|-|KS|2C", stock);
+    for (int i = 0; i < 3; ++i)
+        game.Deal();
+    QCOMPARE(columnsText(game), columns);
+    QCOMPARE(pileText(game.Stock), left);
+    QCOMPARE(view.calls.join(u' '), calls);
 }
 
 void TestRules::newGameDealsFreshBoard()

@@ -373,6 +373,16 @@ void TestSolver::rulesEasyToGetWrong_data()
     QTest::newRow("a marked card comes off only if every deal outranks it")
         << "4C AH 9S|AD|2H QC|6H AC 6D"
         << "2C 6C JD 7C 3D AS QH 3H" << 43;
+
+    // A deal takes four cards or none, so the last one to three cards of a
+    // stock set by hand never come out: the five of hearts would not count.
+    QTest::newRow("a stock too short to deal") << "5H|9H|-|KS"
+                                               << "2C 3C 4C" << 47;
+    QTest::newRow("a card left after the last deal") << "AC|AD|AH|AS"
+                                                     << "KC QC 2D 3D 5H" << 46;
+    // Aces left there are never thrown out either, and do not stand in the way.
+    QTest::newRow("aces left in a stock too short") << "2C|AC|AS|-"
+                                                    << "AD AH" << 48;
 }
 
 void TestSolver::rulesEasyToGetWrong()
