@@ -38,6 +38,7 @@
 // Everything it prints is the same in every locale.
 
 #include "cards.h"
+#include "expert.h"
 #include "game.h"
 #include "players.h"
 #include "solver.h"

@@ -5,6 +5,7 @@
 
 #include "boardtext.h"
 #include "cards.h"
+#include "expert.h"
 #include "game.h"
 #include "players.h"
 #include "positionset.h"
