@@ -154,7 +154,7 @@ QByteArray toJson(const Deal &d)
         if (d.verdict.lowest != d.verdict.highest)
             o.insert("highest", d.verdict.highest);
         o.insert("line", QString::fromStdString(LineText(d.verdict.winningLine)));
-        o.insert("positions", qint64(d.verdict.states));
+        o.insert("positions", qint64(d.verdict.positions));
     }
     o.insert("random", d.random);
     o.insert("sensible", d.sensible);
@@ -283,7 +283,7 @@ std::string readRecord(const QByteArray &text, Deal *d)
         const double positions = wholeIn(o.value("positions"), 0, 9007199254740992.0);
         if (positions < 0)
             return "positions not a whole number";
-        v.states = std::uint64_t(positions);
+        v.positions = std::uint64_t(positions);
     }
     if (!o.value("line").isString())
         return "no line";
@@ -1036,7 +1036,7 @@ int runJob(const Options &o)
         const double earlierSeconds = again ? d.seconds : 0;
         const auto began = std::chrono::steady_clock::now();
         d.verdict = solver(games[i], positions, {});
-        d.verdict.states += before.states;
+        d.verdict.positions += before.positions;
         if (d.verdict.outcome != Verdict::Won && before.lowest > d.verdict.lowest) {
             d.verdict.lowest = before.lowest;
             d.verdict.bestLine = before.bestLine;
@@ -1116,9 +1116,9 @@ int runJob(const Options &o)
     }
 
     // The table covers the whole job, the deals found in the file included.
-    double states = 0;
+    double positions = 0;
     for (const Deal &d : results)
-        states += double(d.verdict.states);
+        positions += double(d.verdict.positions);
     std::vector<Deal> all;
     all.reserve(std::size_t(o.deals));
     std::size_t r = 0;
@@ -1132,7 +1132,7 @@ int runJob(const Options &o)
     const int status = report(all, o.budget, o.retryBudget, o.plotFile);
     if (o.solve && n > 0)
         std::printf("solver: %.1f deals/s on 2 threads (%.1f s, %.0f positions a deal)\n",
-                    double(n) / seconds, seconds, states / double(n));
+                    double(n) / seconds, seconds, positions / double(n));
     return status;
 }
 

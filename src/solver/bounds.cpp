@@ -385,7 +385,7 @@ int MostEverThrownOut(const Position &at)
 // 48 less the cards that can never be thrown out. Marked cards never
 // stand in the way (they can be taken off when on top) and still beat
 // what they beat.
-int CardsNeverThrownOut(const Position &at)
+int ScoreBoundByStuckCards(const Position &at)
 {
     bool anyEmpty = false;
     for (int k = 0; k < 4; ++k)
@@ -430,9 +430,9 @@ int UpperBound(const Position &at, int best)
                 : 48;
         if (withMoves <= best || best < 47)
             return withMoves;
-        return std::min(withMoves, CardsNeverThrownOut(at));
+        return std::min(withMoves, ScoreBoundByStuckCards(at));
     }
-    const int byAces = CardsNeverThrownOut(at);
+    const int byAces = ScoreBoundByStuckCards(at);
     return std::min(byAces, at.score() + more);
 }
 

@@ -25,8 +25,8 @@ int MostThrownOutWithMoves(const Position &at, int enough);
 // come decide it: worked out once, at the start of a search.
 int MostEverThrownOut(const Position &at);
 
-// 48 less the cards that can never be thrown out, or 47 when the aces cannot
-// all be moved out of the way.
-int CardsNeverThrownOut(const Position &at);
+// A bound on the score: 48 less the cards that can never be thrown out, or 47
+// when the aces cannot all be moved out of the way.
+int ScoreBoundByStuckCards(const Position &at);
 
 } // namespace solver

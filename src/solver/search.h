@@ -56,7 +56,7 @@ public:
     bool winSettled() const;
 
     // The positions kept.
-    std::uint64_t states() const { return m_seen.size(); }
+    std::uint64_t positions() const { return m_seen.size(); }
 
     // Frees the positions kept once the search is over, for the next one.
     void forgetPositions() { m_seen.release(); }

@@ -59,7 +59,7 @@ Verdict relaxedThenReal(const Game &game, std::uint64_t budget,
     if (bestScore)
         relaxed.lookForAWinPastTheBudget(budget / 2);
     const int bound = relaxed.run();
-    verdict.states = relaxed.states();
+    verdict.positions = relaxed.positions();
     if ((relaxed.settled() || relaxed.winSettled()) && bound > floor) {
         const int reaches = ScoreAfter(game, relaxed.bestLine());
         if (reaches == 48)
@@ -92,7 +92,7 @@ Verdict relaxedThenReal(const Game &game, std::uint64_t budget,
     relaxed.forgetPositions();
     Search real(game, budget, realFloor, false, asked, verdict.highest);
     const int found = real.run();
-    verdict.states += real.states();
+    verdict.positions += real.positions();
     if (found == 48)
         return wonBy(verdict, game, real.bestLine());
     if (found > realFloor) {

@@ -26,7 +26,7 @@ struct Verdict {
     // Of a lost deal, a line that reaches `lowest` when the search found one
     // (the sensible player's play may reach it instead); empty for a won one.
     std::vector<Action> bestLine;
-    std::uint64_t states = 0; // positions searched
+    std::uint64_t positions = 0; // positions searched
 };
 // `keepGoing`, when given, is asked now and then; once it answers false the
 // search stops and the verdict is Unsettled.

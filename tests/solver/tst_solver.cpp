@@ -494,7 +494,7 @@ void TestSolver::looksForAWinPastTheBudget()
     Game game;
     game.NewGame();
     const Verdict verdict = Solve(game, 20'000);
-    QVERIFY(verdict.states > 20'000);
+    QVERIFY(verdict.positions > 20'000);
     QCOMPARE(int(verdict.outcome), outcome);
     const Verdict full = Solve(game, 1'000'000);
     QCOMPARE(full.lowest, full.highest);
@@ -544,7 +544,7 @@ void TestSolver::looksForAWinAlone()
         QCOMPARE(verdict.highest, 47);
         QVERIFY(verdict.lowest <= full.lowest);
     } else {
-        QVERIFY(verdict.states >= 40'000);
+        QVERIFY(verdict.positions >= 40'000);
         QCOMPARE(full.outcome, Verdict::Lost); // a loss it did not finish ruling a win out of
     }
 }
@@ -560,9 +560,9 @@ void TestSolver::stopsWhenTold()
     const Verdict stopped = Solve(game, 3'000'000, [&] { return ++asked < 3; });
     QCOMPARE(stopped.outcome, Verdict::Unsettled);
     QVERIFY(asked >= 3);
-    QVERIFY(stopped.states < 3 * 65536 * 4);
+    QVERIFY(stopped.positions < 3 * 65536 * 4);
     const Verdict free = Solve(game, 300'000, [&] { return true; });
-    QVERIFY(free.states > stopped.states);
+    QVERIFY(free.positions > stopped.positions);
 }
 
 // A million positions kept, the table doubled from 2^16 slots to 2^21 on the
