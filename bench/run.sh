@@ -27,4 +27,4 @@ if command -v valgrind >/dev/null; then
 fi
 build/bench/bench_rules
 bash bench/idle_memory.sh build 30
-build/bench/odds "$deals"
+build/src/odds/odds "$deals"
