@@ -4,6 +4,7 @@
 // positions of a few cards.
 
 #include "boardtext.h"
+#include "bounds.h"
 #include "cards.h"
 #include "expert.h"
 #include "game.h"
@@ -159,6 +160,8 @@ private slots:
     void looksForAWinAlone();
     void stopsWhenTold();
     void positionSetLosesNothingAsItGrows();
+    void boundsNeverCutTheBest_data();
+    void boundsNeverCutTheBest();
 };
 
 void TestSolver::matchesPlainSearch_data()
@@ -601,6 +604,44 @@ void TestSolver::positionSetLosesNothingAsItGrows()
     }
     QCOMPARE(lost, 0);
     QCOMPARE(wrong, 0);
+}
+
+// The bounds on their own, on positions whose best score a plain search
+// knows: none lies below it, and the bound the search asks, told the best
+// is one less, never says it cannot be beaten.
+void TestSolver::boundsNeverCutTheBest_data()
+{
+    QTest::addColumn<int>("dealsLeft");
+    QTest::addColumn<int>("deals");
+    QTest::addColumn<bool>("few");
+    QTest::newRow("last deal") << 1 << 150 << false;
+    QTest::newRow("three deals left") << 3 << 60 << false;
+    QTest::newRow("a few cards, last deal") << 1 << 1000 << true;
+    QTest::newRow("a few cards, two deals left") << 2 << 300 << true;
+}
+
+void TestSolver::boundsNeverCutTheBest()
+{
+    QFETCH(int, dealsLeft);
+    QFETCH(int, deals);
+    QFETCH(bool, few);
+    int cutting = 0; // positions where some bound is below 48
+    for (int i = 0; i < deals; ++i) {
+        const unsigned seed = unsigned(1000 * dealsLeft + i);
+        const Game game = few ? fewCards(seed, dealsLeft) : midGame(seed, dealsLeft);
+        const int best = plainBest(game);
+        const solver::Position at(game);
+        const QByteArray where = QByteArray::number(seed);
+        QVERIFY2(solver::MostEverThrownOut(at) >= best, where);
+        QVERIFY2(solver::ScoreBoundByStuckCards(at) >= best, where);
+        if (const int more = solver::MostStillThrownOut(at); more >= 0)
+            QVERIFY2(at.score() + more >= best, where);
+        QVERIFY2(at.score() + solver::MostThrownOutWithMoves(at, 48) >= best, where);
+        if (best > at.score())
+            QVERIFY2(solver::UpperBound(at, best - 1) >= best, where);
+        cutting += std::min(solver::UpperBound(at, 47), solver::MostEverThrownOut(at)) < 48;
+    }
+    QVERIFY(cutting > 0); // the bounds were put to the test
 }
 
 QTEST_APPLESS_MAIN(TestSolver)
