@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <vector>
 
 // What the exact solver, which sees the order of the stock, makes of a deal:
