@@ -719,7 +719,6 @@ void TestMainWindow::screenReaderHearsTheBoard()
     QCOMPARE(said(f.child("PaintBox5"), QAccessible::Description), QString("4 karty"));
     QCOMPARE(said(f.child("Magazyn"), QAccessible::Name), QString("Magazyn"));
     QCOMPARE(said(f.child("Magazyn"), QAccessible::Description), QString("pusty"));
-    QCOMPARE(said(f.child("lblWynik"), QAccessible::Name), QString("Wynik"));
 
     type(f, Qt::Key_1);
     QCOMPARE(said(f.child("PaintBox1"), QAccessible::Description), QString("pusty"));
@@ -727,6 +726,8 @@ void TestMainWindow::screenReaderHearsTheBoard()
              QString("1 karta, ostatnia odrzucona: piątka kier"));
     QTRY_COMPARE_WITH_TIMEOUT(said(f.child("lblWynik"), QAccessible::Description), QString("1"),
                               NextTick);
+    QCOMPARE(said(f.child("lblWynik"), QAccessible::Name), QString("Wynik: 1"));
+    QCOMPARE(said(f.child("Edit1"), QAccessible::Name), QString("Gracz"));
     type(f, Qt::Key_5);
     QCOMPARE(said(f.child("PaintBox5"), QAccessible::Description), QString("pusta"));
 
