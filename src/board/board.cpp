@@ -229,7 +229,7 @@ TForm1::TForm1(BoardSeams seams, QWidget *parent)
     // answered in a sentence.
     connect(m_analysis, &DealAnalysis::changed, this, &TForm1::tellTheEnd);
     OnScreenReaderChange(this, [this](bool active) { screenReaderChanged(active); });
-    if (QAccessible::isActive())
+    if (ScreenReaderRunning())
         screenReaderChanged(true);
 }
 
@@ -308,7 +308,7 @@ void TForm1::pileKey(int pile, bool shift)
 void TForm1::contextMenuEvent(QContextMenuEvent *event)
 {
     // Only for a screen reader, from the keyboard: a right click is a move.
-    if (!QAccessible::isActive() || event->reason() != QContextMenuEvent::Keyboard) {
+    if (!ScreenReaderRunning() || event->reason() != QContextMenuEvent::Keyboard) {
         QWidget::contextMenuEvent(event);
         return;
     }
@@ -445,7 +445,7 @@ void TForm1::showEvent(QShowEvent *event)
         // The design place, unless part of the window would lie off a small screen.
         KeepOnScreen(this);
         ui->btnKoniec->setFocus();
-        if (QAccessible::isActive())
+        if (ScreenReaderRunning())
             ui->PaintBox1->setFocus(); // Enter on the button that quits would end the game
         FormShow();
     }

@@ -116,15 +116,30 @@ private:
     std::function<void(bool)> m_changed;
 };
 
+bool g_screenReader = false; // as the observer below last heard
+
+class ScreenReaderWatch : public QAccessible::ActivationObserver
+{
+public:
+    void accessibilityActiveChanged(bool active) override { g_screenReader = active; }
+};
+
 } // namespace
 
 void UseScreenReaderRoles()
 {
     static const bool installed = [] {
         QAccessible::installFactory(screenReaderRole);
+        static ScreenReaderWatch watch;
+        QAccessible::installActivationObserver(&watch);
         return true;
     }();
     (void)installed;
+}
+
+bool ScreenReaderRunning()
+{
+    return g_screenReader || QAccessible::isActive();
 }
 
 Announcer::Announcer(QWidget *parent) : QObject(parent)
@@ -144,7 +159,7 @@ Announcer::Announcer(QWidget *parent) : QObject(parent)
 
 void Announcer::say(const QString &sentence)
 {
-    if (!QAccessible::isActive() || sentence.isEmpty())
+    if (!ScreenReaderRunning() || sentence.isEmpty())
         return;
     // A screen reader speaks a notification as it comes into view.
     QWidget *note = m_notes[m_next];
@@ -152,6 +167,7 @@ void Announcer::say(const QString &sentence)
     note->hide();
     note->setAccessibleName(sentence);
     note->show();
+    emit said(sentence);
 }
 
 void OnScreenReaderChange(QObject *owner, std::function<void(bool active)> changed)

@@ -66,6 +66,10 @@ void CentreOver(QWidget *window, const QWidget *over, const QSize &outer);
 // without a screen reader.
 void UseScreenReaderRoles();
 
+// True while a screen reader listens (as Qt's accessibility tells its
+// observers, once UseScreenReaderRoles has run).
+bool ScreenReaderRunning();
+
 // Says sentences through a screen reader, when one runs, and nothing
 // otherwise: a hidden notification shown again for each sentence (the same
 // sentence twice is said twice). A screen reader reads a notification's text
@@ -73,9 +77,14 @@ void UseScreenReaderRoles();
 // so each keeps its text a while. They take no room and no focus.
 class Announcer : public QObject
 {
+    Q_OBJECT
+
 public:
     explicit Announcer(QWidget *parent);
     void say(const QString &sentence);
+
+signals:
+    void said(const QString &sentence);
 
 private:
     QList<QWidget *> m_notes;

@@ -128,7 +128,7 @@ void TForm2::ShowOver(QWidget *mainWindow)
 void TForm2::keyPressEvent(QKeyEvent *event)
 {
     // With a screen reader Escape closes it, as it closes any dialog.
-    if (QAccessible::isActive() && event->key() == Qt::Key_Escape &&
+    if (ScreenReaderRunning() && event->key() == Qt::Key_Escape &&
         event->modifiers() == Qt::NoModifier) {
         event->accept();
         btnCloseClick();
