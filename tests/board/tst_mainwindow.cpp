@@ -20,6 +20,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -968,6 +970,21 @@ void TestMainWindow::windowsAsAScreenReaderSeesThem()
     ScreenReader reader;
     QTest::keyClick(results, Qt::Key_Escape);
     QVERIFY(!results->isVisible());
+
+    // The board's menu, from the keyboard and for a screen reader only, lists
+    // the key that reads the board.
+    reader.listen(f);
+    QContextMenuEvent mouse(QContextMenuEvent::Mouse, QPoint(10, 10));
+    QApplication::sendEvent(f.form.get(), &mouse); // a right click is a move, never a menu
+    QVERIFY(!f.form->findChild<QMenu *>("BoardMenu"));
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(10, 10));
+    QApplication::sendEvent(f.form.get(), &menuKey);
+    auto *menu = f.form->findChild<QMenu *>("BoardMenu");
+    QVERIFY(menu && menu->isVisible());
+    QCOMPARE(menu->actions().value(0)->text(), QString("Czytaj stół\t0"));
+    menu->actions().value(0)->trigger();
+    QVERIFY(reader.heard.value(0).startsWith("Stos 1: na wierzchu "));
+    menu->close();
 }
 
 void TestMainWindow::cardNames_data()
