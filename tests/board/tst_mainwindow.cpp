@@ -974,10 +974,12 @@ void TestMainWindow::windowsAsAScreenReaderSeesThem()
     // The board's menu, from the keyboard and for a screen reader only, lists
     // the key that reads the board.
     reader.listen(f);
-    QContextMenuEvent mouse(QContextMenuEvent::Mouse, QPoint(10, 10));
+    QContextMenuEvent mouse(QContextMenuEvent::Mouse, QPoint(10, 10),
+                            f.form->mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(f.form.get(), &mouse); // a right click is a move, never a menu
     QVERIFY(!f.form->findChild<QMenu *>("BoardMenu"));
-    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(10, 10));
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(10, 10),
+                              f.form->mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(f.form.get(), &menuKey);
     auto *menu = f.form->findChild<QMenu *>("BoardMenu");
     QVERIFY(menu && menu->isVisible());
