@@ -27,6 +27,8 @@
 
 namespace {
 
+QString said(QWidget *w, QAccessible::Text what);
+
 // The 1-second timer's next tick, with room for a loaded machine.
 constexpr int NextTick = 2000;
 
@@ -459,8 +461,11 @@ void TestMainWindow::winMessageOncePerGameWithScatteredCards()
     const QRect elsewhere(0, 140, 563, 410 - 140);
     bool ranDuringBox = false;
     QString labelDuringBox;
+    QString column2DuringBox;
     ModalCloser closer(Qt::Key_Return, [&] {
         ranDuringBox = f.form->timerRunning(2);
+        // A screen reader finds the board as it is behind the box.
+        column2DuringBox = said(f.child("PaintBox2"), QAccessible::Description);
         // Timers keep firing behind the box: cards appear, the label follows.
         QTRY_COMPARE_WITH_TIMEOUT(f.child<QLabel>("lblWynik")->text(), QString("48"), 2500);
         labelDuringBox = f.child<QLabel>("lblWynik")->text();
@@ -478,6 +483,7 @@ void TestMainWindow::winMessageOncePerGameWithScatteredCards()
     QCOMPARE(closer.box().icon, QMessageBox::NoIcon);
     QVERIFY(ranDuringBox);
     QCOMPARE(labelDuringBox, QString("48"));
+    QCOMPARE(column2DuringBox, QString("na wierzchu as karo, 1 karta"));
     QVERIFY(!f.form->timerRunning(2));
     QCOMPARE(columnsText(f.game()), QString("AC|AD|AH|AS"));
 
