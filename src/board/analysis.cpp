@@ -187,3 +187,31 @@ QString DealAnalysis::toolTip(int playerScore) const
         .arg(millions(m_verdict.positions))
         .arg(yours);
 }
+
+QString DealAnalysis::sentence() const
+{
+    if (m_state != State::Done)
+        return QString();
+    if (m_failed)
+        return QStringLiteral("Nie udało się rozstrzygnąć, czy to rozdanie dało się wygrać.");
+    if (m_verdict.outcome == Verdict::Won)
+        return QStringLiteral("To rozdanie dało się wygrać. F2 pokaże jak.");
+    if (m_verdict.lowest == m_verdict.highest)
+        return QStringLiteral("Najwyższy wynik możliwy w tym rozdaniu: %1.").arg(m_verdict.highest);
+    return QStringLiteral("Najwyższy wynik możliwy w tym rozdaniu: od %1 do %2.")
+        .arg(m_verdict.lowest)
+        .arg(m_verdict.highest);
+}
+
+QString DealAnalysis::whyNoReplay() const
+{
+    if (m_state == State::Working)
+        return QStringLiteral("Jeszcze sprawdzam, czy to rozdanie dało się wygrać.");
+    if (m_state != State::Done)
+        return QStringLiteral("F2 pokazuje wygraną dopiero po skończonej grze.");
+    if (m_verdict.outcome == Verdict::Won)
+        return QString();
+    return m_failed || m_verdict.outcome == Verdict::Unsettled
+               ? QStringLiteral("Nie rozstrzygnięto, czy to rozdanie dało się wygrać.")
+               : QStringLiteral("Tego rozdania nie dało się wygrać.");
+}

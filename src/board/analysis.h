@@ -51,6 +51,11 @@ public:
     const Verdict &verdict() const { return m_verdict; }
     // What the stock's "X" says of it, beside the player's score.
     QString toolTip(int playerScore) const;
+    // The same in one short sentence, as a screen reader says it once the
+    // answer is known; empty before.
+    QString sentence() const;
+    // Why F2 has no winning line to show.
+    QString whyNoReplay() const;
 
     // Positions a search may visit: a few seconds and a few hundred MiB at most.
     static constexpr std::uint64_t Budget = 2'000'000;

@@ -14,13 +14,17 @@
 
 #include <QAccessible>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QValidator>
+
+#include <utility>
 
 namespace {
 
@@ -138,6 +142,8 @@ TForm1::TForm1(BoardSeams seams, QWidget *parent)
         m_seams.clock = [] { return QTime::currentTime(); };
     if (!m_seams.scoreFile)
         m_seams.scoreFile = DefaultScoreFile;
+    UseScreenReaderRoles();
+    setProperty("accessibleRole", int(QAccessible::Window));
 
     {
         PixelFontScope pixelFonts; // the texts are laid out once, in their final fonts
@@ -203,27 +209,130 @@ TForm1::TForm1(BoardSeams seams, QWidget *parent)
     ui->PaintBox3->setAccessibleName(QStringLiteral("Stos 3"));
     ui->PaintBox4->setAccessibleName(QStringLiteral("Stos 4"));
     ui->PaintBox5->setAccessibleName(QStringLiteral("Talia"));
-    ui->lblWynik->setAccessibleName(QStringLiteral("Wynik"));
+    ui->StaticText2->setProperty("accessibleHidden", true); // the score's name says it
+    ui->Edit1->setAccessibleName(QStringLiteral("Gracz"));
+    ui->StaticText1->setBuddy(ui->Edit1);
     m_magazyn = new QWidget(this);
     m_magazyn->setObjectName(QStringLiteral("Magazyn"));
     m_magazyn->setAccessibleName(QStringLiteral("Magazyn"));
     m_magazyn->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_magazyn->setGeometry(discardRow());
-    m_scatter->setAccessibleName(QStringLiteral("Rozrzucone karty"));
+    m_scatter->setProperty("accessibleHidden", true);
+    m_announcer = new Announcer(this);
     for (int k = 1; k <= 4; ++k)
         describe(columnArea(k), ColumnDescription(m_game.column(k)));
     describe(ui->PaintBox5, StockDescription(m_game.Stock));
     describe(m_magazyn, DiscardsDescription(m_game.Discards));
-    describe(ui->lblWynik, ui->lblWynik->text());
+    showScore(ui->lblWynik->text());
+
+    // With a screen reader the piles take the focus too, and every action is
+    // answered in a sentence.
+    connect(m_analysis, &DealAnalysis::changed, this, &TForm1::tellTheEnd);
+    OnScreenReaderChange(this, [this](bool active) { screenReaderChanged(active); });
+    if (ScreenReaderRunning())
+        screenReaderChanged(true);
 }
 
+// Setting a description tells a screen reader of the change.
 void TForm1::describe(QWidget *area, const QString &description)
 {
-    if (!area || area->accessibleDescription() == description)
+    if (area)
+        area->setAccessibleDescription(description);
+}
+
+void TForm1::showScore(const QString &text)
+{
+    ui->lblWynik->setText(text);
+    ui->lblWynik->setAccessibleName(QStringLiteral("Wynik: ") + text);
+    describe(ui->lblWynik, text);
+}
+
+QList<QWidget *> TForm1::piles() const
+{
+    return {ui->PaintBox1, ui->PaintBox2, ui->PaintBox3, ui->PaintBox4, ui->PaintBox5, m_magazyn};
+}
+
+void TForm1::screenReaderChanged(bool active)
+{
+    const QList<QWidget *> areas = piles();
+    QWidget *const focused = focusWidget();
+    for (QWidget *area : areas)
+        area->setFocusPolicy(active ? Qt::TabFocus : Qt::NoFocus);
+    if (!active) {
+        if (areas.contains(focused))
+            ui->btnKoniec->setFocus();
         return;
-    area->setAccessibleDescription(description);
-    QAccessibleEvent changed(area, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&changed);
+    }
+    // The piles first, then the buttons and the name box as before.
+    const QList<QWidget *> order =
+        areas + QList<QWidget *>{ui->btnKoniec, ui->btnPomoc, ui->btnWynik, ui->btnNowa, ui->Edit1};
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order[i], order[i + 1]);
+    // Not the button that quits: a first Enter would end the program.
+    if (m_shown && focused == ui->btnKoniec)
+        ui->PaintBox1->setFocus();
+}
+
+void TForm1::say(const QString &sentence)
+{
+    // A screen reader says nothing of this window while the win message is
+    // open: what happens then is said once it is closed.
+    if (m_timer2 != 0 && !sentence.isEmpty())
+        m_untold += (m_untold.isEmpty() ? QString() : QStringLiteral(" ")) + sentence;
+    else
+        m_announcer->say(sentence);
+}
+
+void TForm1::readBoard()
+{
+    QString s = BoardSentence(m_game);
+    if (m_analysis->state() == DealAnalysis::State::Done)
+        s += u' ' + m_analysis->sentence();
+    say(s);
+}
+
+void TForm1::pileKey(int pile, bool shift)
+{
+    if (pile == 4) {
+        if (shift)
+            say(QStringLiteral("Shift+Enter przenosi tylko karty ze stosów."));
+        else
+            PaintBox5Click();
+    } else if (pile == 5) {
+        say(QStringLiteral("Magazyn: %1.").arg(DiscardsDescription(m_game.Discards)));
+    } else {
+        columnMouseDown(pile + 1, shift ? Qt::RightButton : Qt::LeftButton);
+    }
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent *event)
+{
+    // Only for a screen reader, from the keyboard: a right click is a move.
+    if (!ScreenReaderRunning() || event->reason() != QContextMenuEvent::Keyboard) {
+        QWidget::contextMenuEvent(event);
+        return;
+    }
+    if (!m_menu) {
+        m_menu = new QMenu(this);
+        m_menu->setObjectName(QStringLiteral("BoardMenu"));
+        m_menu->addAction(QStringLiteral("Czytaj stół\t0"), this, &TForm1::readBoard);
+    }
+    m_menu->popup(event->globalPos());
+    event->accept();
+}
+
+void TForm1::tellTheEnd()
+{
+    const DealAnalysis::State state = m_analysis->state();
+    const auto told = static_cast<DealAnalysis::State>(m_toldState);
+    QString s;
+    if (state != DealAnalysis::State::None && told == DealAnalysis::State::None)
+        s = QStringLiteral("Koniec gry, wynik %1.").arg(m_game.Score);
+    if (state == DealAnalysis::State::Done)
+        s += (s.isEmpty() ? QString() : QStringLiteral(" ")) + m_analysis->sentence();
+    m_toldState = static_cast<int>(state);
+    if (!m_replay)
+        say(s);
 }
 
 void TForm1::keyPressEvent(QKeyEvent *event)
@@ -231,18 +340,41 @@ void TForm1::keyPressEvent(QKeyEvent *event)
     // F2 shows how a deal that could have been won is won.
     if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier) {
         event->accept();
-        if (!repeated(event))
-            startReplay();
+        if (!repeated(event) && !startReplay())
+            say(m_analysis->whyNoReplay());
         return;
     }
     // Keys reach the board from its buttons and panel, never while the name
     // box has the focus or a modal box is open; a held key acts once.
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();
+    // A pile with the focus (only with a screen reader): the arrows move
+    // between the piles, Enter is a left click and Shift+Enter a right one.
+    const int pile = static_cast<int>(piles().indexOf(focusWidget()));
+    const bool arrow =
+        key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Home || key == Qt::Key_End;
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (pile >= 0 && ((arrow && mods == Qt::NoModifier) ||
+                      (enter && (mods == Qt::NoModifier || mods == Qt::ShiftModifier)))) {
+        event->accept();
+        const int last = static_cast<int>(piles().size()) - 1;
+        if (key == Qt::Key_Left)
+            piles().value(qMax(0, pile - 1))->setFocus(Qt::TabFocusReason);
+        else if (key == Qt::Key_Right)
+            piles().value(qMin(last, pile + 1))->setFocus(Qt::TabFocusReason);
+        else if (key == Qt::Key_Home)
+            piles().value(0)->setFocus(Qt::TabFocusReason);
+        else if (key == Qt::Key_End)
+            piles().value(last)->setFocus(Qt::TabFocusReason);
+        else if (!repeated(event))
+            pileKey(pile, mods == Qt::ShiftModifier);
+        return;
+    }
     const bool column = key >= Qt::Key_1 && key <= Qt::Key_4;
     const bool ours = ((column || key == Qt::Key_5) && mods == Qt::NoModifier) ||
                       (column && mods == Qt::ControlModifier) ||
-                      (key == Qt::Key_Z && mods == Qt::ControlModifier);
+                      (key == Qt::Key_Z && mods == Qt::ControlModifier) ||
+                      (key == Qt::Key_0 && mods == Qt::NoModifier);
     if (!ours || ui->Edit1->hasFocus()) {
         QWidget::keyPressEvent(event);
         return;
@@ -251,8 +383,15 @@ void TForm1::keyPressEvent(QKeyEvent *event)
     if (repeated(event))
         return;
     if (key == Qt::Key_Z) {
-        if (m_game.TakeBack())
+        const Game before = snapshot();
+        if (m_game.TakeBack()) {
             gameChanged();
+            say(ChangeSentence(before, m_game, true));
+        } else {
+            say(QStringLiteral("Nie ma czego cofnąć od ostatniego rozdania."));
+        }
+    } else if (key == Qt::Key_0) {
+        readBoard();
     } else if (key == Qt::Key_5) {
         PaintBox5Click();
     } else {
@@ -306,6 +445,8 @@ void TForm1::showEvent(QShowEvent *event)
         // The design place, unless part of the window would lie off a small screen.
         KeepOnScreen(this);
         ui->btnKoniec->setFocus();
+        if (ScreenReaderRunning())
+            ui->PaintBox1->setFocus(); // Enter on the button that quits would end the game
         FormShow();
     }
 }
@@ -358,8 +499,7 @@ bool TForm1::saveScores()
 {
     // The game's score as it stands: the label, refreshed once a second, is
     // brought up to date first.
-    ui->lblWynik->setText(QString::number(m_game.Score));
-    describe(ui->lblWynik, ui->lblWynik->text());
+    showScore(QString::number(m_game.Score));
     return Form2->SaveScores(ScoreFile, ui->lblWynik->text(), ui->Edit1->text(), &m_resultLine);
 }
 
@@ -428,8 +568,16 @@ void TForm1::PaintBox5Paint(QPainter &p)
         cdtAnimate(&p, StockBack, n, n, m_stockFrame);
 }
 
+Game TForm1::snapshot() const
+{
+    Game copy = m_game;
+    copy.setView(nullptr);
+    return copy;
+}
+
 void TForm1::columnMouseDown(int k, Qt::MouseButton button)
 {
+    const Game before = snapshot();
     switch (button) {
     case Qt::LeftButton:
         m_game.PressColumn(k, MouseButton::Left);
@@ -444,12 +592,22 @@ void TForm1::columnMouseDown(int k, Qt::MouseButton button)
         break;
     }
     gameChanged();
+    if (button == Qt::MiddleButton || m_game.Score == 48)
+        return; // the last throw-out was told before the win message
+    const QString done = ChangeSentence(before, m_game);
+    if (!done.isEmpty())
+        say(done);
+    else
+        say(button == Qt::LeftButton ? WhyNotThrownOut(before, k) : WhyNotMoved(before, k));
 }
 
 void TForm1::PaintBox5Click()
 {
+    const Game before = snapshot();
     m_game.Deal();
     gameChanged();
+    const QString done = ChangeSentence(before, m_game);
+    say(done.isEmpty() ? WhyNotDealt(before) : done);
 }
 
 void TForm1::gameChanged()
@@ -537,13 +695,18 @@ void TForm1::stockDealt()
 
 void TForm1::gameWon()
 {
+    // What the board holds while the message is open, and the card that won.
+    for (int k = 1; k <= 4; ++k)
+        describe(columnArea(k), ColumnDescription(m_game.column(k)));
     m_timer2 = startTimer(100);
+    say(ThrownOutSentence(m_game.Discards.back(), m_game.Score));
     QMessageBox box(QMessageBox::NoIcon, windowTitle(),
                     QStringLiteral("Gratulacje! Wygrana z kompletem punktów!"), QMessageBox::Ok,
                     this);
     box.exec();
     killTimer(m_timer2);
     m_timer2 = 0;
+    say(std::exchange(m_untold, QString()));
     m_scatter->settle(); // the columns drawn next lie over the scattered cards
 }
 
@@ -560,8 +723,7 @@ void TForm1::timerEvent(QTimerEvent *event)
 void TForm1::WMTimer(int identifier)
 {
     if (identifier == 1) {
-        ui->lblWynik->setText(QString::number(m_game.Score));
-        describe(ui->lblWynik, ui->lblWynik->text());
+        showScore(QString::number(m_game.Score));
         const auto n = static_cast<int>(m_game.Stock.size());
         if (n > 0 && !m_replay) {
             if (cdtAnimate(nullptr, StockBack, n, n, AnimFrame)) {
@@ -602,11 +764,11 @@ private:
     TForm1 *m_form;
 };
 
-void TForm1::startReplay()
+bool TForm1::startReplay()
 {
     if (m_replay || m_analysis->state() != DealAnalysis::State::Done ||
         m_analysis->verdict().outcome != Verdict::Won)
-        return;
+        return false;
     m_replayView = std::make_unique<ReplayView>(this);
     m_replay = std::make_unique<Game>(m_analysis->firstPosition());
     m_replay->setView(m_replayView.get());
@@ -616,14 +778,19 @@ void TForm1::startReplay()
     qApp->installEventFilter(this);
     m_replay->RedrawAll();
     m_replayTimer.start();
+    say(QStringLiteral("Pokaz wygranej od pierwszego rozdania; każdy klawisz go kończy."));
+    return true;
 }
 
 void TForm1::replayStep()
 {
     const std::vector<Action> &line = m_analysis->verdict().winningLine;
-    if (m_replayStep < line.size())
+    if (m_replayStep < line.size()) {
+        Game before = *m_replay;
+        before.setView(nullptr);
         Apply(*m_replay, line[m_replayStep]);
-    else if (m_replayStep >= line.size() + 3) // the won board stays a moment
+        say(ChangeSentence(before, *m_replay));
+    } else if (m_replayStep >= line.size() + 3) // the won board stays a moment
         endReplay();
     ++m_replayStep;
 }
@@ -644,6 +811,7 @@ void TForm1::endReplay()
     drawDiscardRow();
     m_scatter->show();
     update();
+    say(QStringLiteral("Koniec pokazu."));
 }
 
 void TForm1::stopFiltering()

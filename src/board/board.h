@@ -18,7 +18,9 @@
 namespace Ui {
 class TForm1;
 }
+class Announcer;
 class DealAnalysis;
+class QMenu;
 class PaintBox;
 class ReplayView;
 class ScatterLayer;
@@ -62,6 +64,7 @@ protected:
     void timerEvent(QTimerEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -95,7 +98,7 @@ private:
     void placeAreas();
     void gameChanged(); // after every action of the player
     void updateStockTip();
-    void startReplay();
+    bool startReplay(); // false when there is no winning line to show
     void replayStep();
     void endReplay();
     void stopFiltering(); // once no replay runs and no key that ended one is held
@@ -103,6 +106,15 @@ private:
     bool repeated(const QKeyEvent *event) const;
     // What a screen reader says of `area`; tells it when that changes.
     void describe(QWidget *area, const QString &description);
+    void showScore(const QString &text);
+    // For a screen reader: the piles in the order the arrow keys go.
+    QList<QWidget *> piles() const;
+    void screenReaderChanged(bool active);
+    void say(const QString &sentence);
+    void readBoard();
+    void pileKey(int pile, bool shift); // Enter (a left click) or Shift+Enter on pile 0..5
+    void tellTheEnd();                  // the game is over, and what the deal allowed
+    Game snapshot() const;              // the game as it stands, for comparing
     void columnMouseDown(int k, Qt::MouseButton button);
     PaintBox *columnArea(int k) const;
     QRect discardRow() const;
@@ -124,7 +136,11 @@ private:
     TForm2 *Form2 = nullptr;
     ScatterLayer *m_scatter = nullptr;
     QWidget *m_magazyn = nullptr; // the discard row as a screen reader sees it
+    Announcer *m_announcer = nullptr;
+    QMenu *m_menu = nullptr; // the board's own, for a screen reader
     DealAnalysis *m_analysis = nullptr;
+    int m_toldState = 0; // the analysis' state last told
+    QString m_untold;    // said while the win message is open
     std::unique_ptr<ReplayView> m_replayView;
     std::unique_ptr<Game> m_replay; // while F2 replays a winning line
     std::size_t m_replayStep = 0;

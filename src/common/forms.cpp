@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms.h"
 
+#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFont>
@@ -65,7 +66,114 @@ protected:
     }
 };
 
+// A widget as a screen reader sees it, with the role it is given.
+class RoleOfItsOwn : public QAccessibleWidget
+{
+public:
+    RoleOfItsOwn(QWidget *w, QAccessible::Role role, bool hidden)
+        : QAccessibleWidget(w, role), m_hidden(hidden)
+    {}
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (m_hidden)
+            s.invisible = true;
+        return s;
+    }
+
+private:
+    bool m_hidden;
+};
+
+QAccessibleInterface *screenReaderRole(const QString &className, QObject *object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    auto *w = static_cast<QWidget *>(object);
+    if (w->property("accessibleHidden").toBool())
+        return new RoleOfItsOwn(w, QAccessible::Pane, true);
+    const QVariant role = w->property("accessibleRole");
+    if (role.isValid())
+        return new RoleOfItsOwn(w, QAccessible::Role(role.toInt()), false);
+    // Qt calls a plain frame a border, which AT-SPI makes a frame: a window.
+    if (className == QLatin1String("QFrame"))
+        return new RoleOfItsOwn(w, QAccessible::Pane, false);
+    return nullptr;
+}
+
+class ActiveWatch : public QObject, public QAccessible::ActivationObserver
+{
+public:
+    ActiveWatch(QObject *owner, std::function<void(bool)> changed)
+        : QObject(owner), m_changed(std::move(changed))
+    {
+        QAccessible::installActivationObserver(this);
+    }
+    ~ActiveWatch() override { QAccessible::removeActivationObserver(this); }
+    void accessibilityActiveChanged(bool active) override { m_changed(active); }
+
+private:
+    std::function<void(bool)> m_changed;
+};
+
+bool g_screenReader = false; // as the observer below last heard
+
+class ScreenReaderWatch : public QAccessible::ActivationObserver
+{
+public:
+    void accessibilityActiveChanged(bool active) override { g_screenReader = active; }
+};
+
 } // namespace
+
+void UseScreenReaderRoles()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(screenReaderRole);
+        static ScreenReaderWatch watch;
+        QAccessible::installActivationObserver(&watch);
+        return true;
+    }();
+    (void)installed;
+}
+
+bool ScreenReaderRunning()
+{
+    return g_screenReader || QAccessible::isActive();
+}
+
+Announcer::Announcer(QWidget *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("Announcer"));
+    for (int i = 0; i < 8; ++i) {
+        auto *note = new QWidget(parent);
+        note->setObjectName(QStringLiteral("Notification"));
+        note->setProperty("accessibleRole", int(QAccessible::Notification));
+        note->setAttribute(Qt::WA_TransparentForMouseEvents);
+        note->setFocusPolicy(Qt::NoFocus);
+        note->setGeometry(0, 0, 0, 0);
+        note->hide();
+        m_notes.append(note);
+    }
+}
+
+void Announcer::say(const QString &sentence)
+{
+    if (!ScreenReaderRunning() || sentence.isEmpty())
+        return;
+    // A screen reader speaks a notification as it comes into view.
+    QWidget *note = m_notes[m_next];
+    m_next = (m_next + 1) % m_notes.size();
+    note->hide();
+    note->setAccessibleName(sentence);
+    note->show();
+    emit said(sentence);
+}
+
+void OnScreenReaderChange(QObject *owner, std::function<void(bool active)> changed)
+{
+    new ActiveWatch(owner, std::move(changed));
+}
 
 void ClickFocusedButtonOnEnter(QWidget *form)
 {

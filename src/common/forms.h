@@ -3,11 +3,15 @@
 
 // Small helpers every window of the program uses.
 
+#include <QAccessible>
+#include <QWidget>
+
+#include <functional>
+
 class QObject;
 class QPoint;
 class QRect;
 class QSize;
-class QWidget;
 
 // The windows are fixed-pixel designs: their fonts are given in points of a
 // 96-dpi screen. This turns every font set on `form` or its controls into
@@ -53,3 +57,40 @@ void ClickFocusedButtonOnEnter(QWidget *form);
 // centred over `over`, then just enough to lie inside the available area of
 // the screen, and never above or left of the screen's edge.
 void CentreOver(QWidget *window, const QWidget *over, const QSize &outer);
+
+// What a screen reader makes of the windows: installed once, before any of
+// them is first looked at. A widget with the property "accessibleRole" (a
+// QAccessible::Role) gets that role, one with "accessibleHidden" set is
+// left out of what a screen reader shows (a layer with nothing to say), and
+// a plain frame is a panel, not a window of its own. Nothing of it shows
+// without a screen reader.
+void UseScreenReaderRoles();
+
+// True while a screen reader listens (as Qt's accessibility tells its
+// observers, once UseScreenReaderRoles has run).
+bool ScreenReaderRunning();
+
+// Says sentences through a screen reader, when one runs, and nothing
+// otherwise: a hidden notification shown again for each sentence (the same
+// sentence twice is said twice). A screen reader reads a notification's text
+// when it gets to it, which may be after the next sentence: a few take turns,
+// so each keeps its text a while. They take no room and no focus.
+class Announcer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Announcer(QWidget *parent);
+    void say(const QString &sentence);
+
+signals:
+    void said(const QString &sentence);
+
+private:
+    QList<QWidget *> m_notes;
+    qsizetype m_next = 0;
+};
+
+// Calls `changed` whenever a screen reader starts or stops listening, for as
+// long as `owner` lives.
+void OnScreenReaderChange(QObject *owner, std::function<void(bool active)> changed);

@@ -7,6 +7,7 @@
 #include "scoretable.h"
 
 #include <QCollator>
+#include <QKeyEvent>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -28,6 +29,9 @@ TForm2::TForm2(QWidget *parent, Build build) : QWidget(parent)
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    // A screen reader presents it as the dialog it is.
+    UseScreenReaderRoles();
+    setProperty("accessibleRole", int(QAccessible::Dialog));
     if (build == Build::Now)
         buildControls();
 }
@@ -41,6 +45,7 @@ void TForm2::buildControls()
     ui = std::make_unique<Ui::TForm2>();
     ui->setupUi(this);
     ui->LBox1->setItemDelegate(new RowHeight(ui->LBox1));
+    ui->LBox1->setAccessibleName(QStringLiteral("Najlepsze wyniki"));
     UsePixelFonts(this);
     ClickFocusedButtonOnEnter(this);
     ui->btnClose->setFocus();
@@ -70,6 +75,8 @@ void TForm2::showItems()
     ui->LBox1->clear();
     ui->LBox1->addItems(m_items);
     m_listed = true;
+    // A screen reader reads the best lines as the list gets the focus.
+    ui->LBox1->setAccessibleDescription(m_items.mid(0, 10).join(QStringLiteral(", ")));
 }
 
 void TForm2::showEvent(QShowEvent *event)
@@ -116,6 +123,18 @@ void TForm2::ShowOver(QWidget *mainWindow)
     const QSize outer(206, 279);
     resize(outer - (frameGeometry().size() - size()));
     CentreOver(this, mainWindow, outer);
+}
+
+void TForm2::keyPressEvent(QKeyEvent *event)
+{
+    // With a screen reader Escape closes it, as it closes any dialog.
+    if (ScreenReaderRunning() && event->key() == Qt::Key_Escape &&
+        event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        btnCloseClick();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TForm2::btnCloseClick()

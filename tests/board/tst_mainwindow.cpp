@@ -7,6 +7,7 @@
 #include "boardfixture.h"
 #include "boardspeech.h"
 #include "boardtext.h"
+#include "forms.h"
 #include "modalbox.h"
 #include "testfiles.h"
 
@@ -19,9 +20,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace {
+
+QString said(QWidget *w, QAccessible::Text what);
 
 // The 1-second timer's next tick, with room for a loaded machine.
 constexpr int NextTick = 2000;
@@ -72,6 +78,11 @@ private slots:
     void heldKeyActsOnce();
     void pressesWithoutTheirMomentEachAct();
     void screenReaderHearsTheBoard();
+    void everyActionIsSaid_data();
+    void everyActionIsSaid();
+    void pilesTakeTheFocusWithAScreenReader();
+    void theEndAndTheReplayAreSaid();
+    void windowsAsAScreenReaderSeesThem();
     void cardNames_data();
     void cardNames();
     void winnableDealIsShownByF2();
@@ -450,8 +461,11 @@ void TestMainWindow::winMessageOncePerGameWithScatteredCards()
     const QRect elsewhere(0, 140, 563, 410 - 140);
     bool ranDuringBox = false;
     QString labelDuringBox;
+    QString column2DuringBox;
     ModalCloser closer(Qt::Key_Return, [&] {
         ranDuringBox = f.form->timerRunning(2);
+        // A screen reader finds the board as it is behind the box.
+        column2DuringBox = said(f.child("PaintBox2"), QAccessible::Description);
         // Timers keep firing behind the box: cards appear, the label follows.
         QTRY_COMPARE_WITH_TIMEOUT(f.child<QLabel>("lblWynik")->text(), QString("48"), 2500);
         labelDuringBox = f.child<QLabel>("lblWynik")->text();
@@ -469,6 +483,7 @@ void TestMainWindow::winMessageOncePerGameWithScatteredCards()
     QCOMPARE(closer.box().icon, QMessageBox::NoIcon);
     QVERIFY(ranDuringBox);
     QCOMPARE(labelDuringBox, QString("48"));
+    QCOMPARE(column2DuringBox, QString("na wierzchu as karo, 1 karta"));
     QVERIFY(!f.form->timerRunning(2));
     QCOMPARE(columnsText(f.game()), QString("AC|AD|AH|AS"));
 
@@ -719,7 +734,6 @@ void TestMainWindow::screenReaderHearsTheBoard()
     QCOMPARE(said(f.child("PaintBox5"), QAccessible::Description), QString("4 karty"));
     QCOMPARE(said(f.child("Magazyn"), QAccessible::Name), QString("Magazyn"));
     QCOMPARE(said(f.child("Magazyn"), QAccessible::Description), QString("pusty"));
-    QCOMPARE(said(f.child("lblWynik"), QAccessible::Name), QString("Wynik"));
 
     type(f, Qt::Key_1);
     QCOMPARE(said(f.child("PaintBox1"), QAccessible::Description), QString("pusty"));
@@ -727,6 +741,8 @@ void TestMainWindow::screenReaderHearsTheBoard()
              QString("1 karta, ostatnia odrzucona: piątka kier"));
     QTRY_COMPARE_WITH_TIMEOUT(said(f.child("lblWynik"), QAccessible::Description), QString("1"),
                               NextTick);
+    QCOMPARE(said(f.child("lblWynik"), QAccessible::Name), QString("Wynik: 1"));
+    QCOMPARE(said(f.child("Edit1"), QAccessible::Name), QString("Gracz"));
     type(f, Qt::Key_5);
     QCOMPARE(said(f.child("PaintBox5"), QAccessible::Description), QString("pusta"));
 
@@ -736,6 +752,247 @@ void TestMainWindow::screenReaderHearsTheBoard()
     QVERIFY(f.child("btnKoniec")->toolTip().contains("Alt+K"));
     for (const char *keys : {"Alt+P", "1, 2, 3, 4", "Ctrl+1", "5 ", "Ctrl+Z", "F2 ", "Enter "})
         QVERIFY2(f.child("btnPomoc")->toolTip().contains(keys), keys);
+}
+
+namespace {
+
+void playWinnableTo47(BoardFixture &f);
+
+// A screen reader running while it lives; `heard` the sentences the windows
+// it listens to told it, in order.
+struct ScreenReader {
+    QStringList heard;
+    QObject listening;
+    ScreenReader()
+    {
+        UseScreenReaderRoles(); // as the main window does, before anything is told
+        QAccessible::setActive(true);
+    }
+    ~ScreenReader() { QAccessible::setActive(false); }
+    void listen(BoardFixture &f)
+    {
+        QObject::connect(f.form->findChild<Announcer *>(), &Announcer::said, &listening,
+                         [this](const QString &sentence) { heard << sentence; });
+    }
+};
+
+// Keys as the table below writes them: "1", "^1" (Ctrl+1), "5", "z" (Ctrl+Z),
+// "0", "Enter", "S-Enter" (Shift+Enter), "Right".
+void typeAll(BoardFixture &f, const QString &keys)
+{
+    for (const QString &k : keys.split(u' ', Qt::SkipEmptyParts)) {
+        if (k == "Enter")
+            type(f, Qt::Key_Return);
+        else if (k == "S-Enter")
+            type(f, Qt::Key_Return, Qt::ShiftModifier);
+        else if (k == "Right")
+            type(f, Qt::Key_Right);
+        else if (k == "z")
+            type(f, Qt::Key_Z, Qt::ControlModifier);
+        else if (k.startsWith(u'^'))
+            type(f, Qt::Key(Qt::Key_0 + k.mid(1).toInt()), Qt::ControlModifier);
+        else
+            type(f, Qt::Key(Qt::Key_0 + k.toInt()));
+    }
+}
+
+} // namespace
+
+// With a screen reader each action is answered by one sentence, and a key
+// that does nothing says why.
+void TestMainWindow::everyActionIsSaid_data()
+{
+    QTest::addColumn<QString>("columns");
+    QTest::addColumn<QString>("stock");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QStringList>("said");
+    const QString deck = "2C 3C 4C 5C 6C 7C 8C 9C";
+    QTest::newRow("throw-out") << "2H 3H|9H|-|-" << deck << "1"
+                               << QStringList{"Odrzucono trójkę kier, wynik 1."};
+    QTest::newRow("two in a row, then taken back")
+        << "2H 3H|9H|-|-" << deck << "1 1 z"
+        << QStringList{"Odrzucono trójkę kier, wynik 1.", "Odrzucono dwójkę kier, wynik 2.",
+                       "Cofnięto: dwójka kier wraca na stos 1."};
+    QTest::newRow("not beaten, she")
+        << "9H|2H|-|-" << deck << "1" << QStringList{"Dziewiątka kier nie jest pobita."};
+    QTest::newRow("not beaten, he")
+        << "AS|2S|-|-" << deck << "1" << QStringList{"As pik nie jest pobity."};
+    QTest::newRow("empty column") << "2H|3H|-|-" << deck << "3 ^3"
+                                  << QStringList{"Stos 3 jest pusty.", "Stos 3 jest pusty."};
+    QTest::newRow("move, and back")
+        << "QD KS|2H|-|-" << deck << "^1 z"
+        << QStringList{"Przeniesiono króla pik na stos 3.", "Cofnięto: król pik wraca na stos 1."};
+    QTest::newRow("no empty column")
+        << "2H|3H|4D|5D" << deck << "^1" << QStringList{"Nie ma pustego stosu."};
+    QTest::newRow("deal") << "2H|3H|4D|5D" << deck << "5"
+                          << QStringList{"Rozdano: dwójka trefl, trójka trefl, czwórka trefl, "
+                                         "piątka trefl, talia 4 karty."};
+    QTest::newRow("nothing to take back after a deal")
+        << "2H|3H|4D|5D" << deck << "5 z"
+        << QStringList{"Rozdano: dwójka trefl, trójka trefl, czwórka trefl, piątka trefl, "
+                       "talia 4 karty.",
+                       "Nie ma czego cofnąć od ostatniego rozdania."};
+    QTest::newRow("Enter and Shift+Enter on a column")
+        << "2H|3H|-|JS" << deck << "Enter S-Enter"
+        << QStringList{"Odrzucono dwójkę kier, wynik 1.", "Stos 1 jest pusty."};
+    QTest::newRow("Shift+Enter moves")
+        << "2H 3S|3H|-|-" << deck << "S-Enter" << QStringList{"Przeniesiono trójkę pik na stos 3."};
+    QTest::newRow("Enter on the stock deals")
+        << "2H|3H|4D|5D" << deck << "Right Right Right Right Enter"
+        << QStringList{"Rozdano: dwójka trefl, trójka trefl, czwórka trefl, piątka trefl, "
+                       "talia 4 karty."};
+    QTest::newRow("the board") << "2H 3H|-|JS|AD"
+                               << "2C 3C 4C 5C"
+                               << "0"
+                               << QStringList{"Stos 1: na wierzchu trójka kier, 2 karty. "
+                                              "Stos 2: pusty. Stos 3: na wierzchu walet pik, "
+                                              "1 karta. Stos 4: na wierzchu as karo, 1 karta. "
+                                              "Talia: 4 karty. Magazyn: pusty. Wynik: 0."};
+}
+
+void TestMainWindow::everyActionIsSaid()
+{
+    QFETCH(QString, columns);
+    QFETCH(QString, stock);
+    QFETCH(QString, keys);
+    QFETCH(QStringList, said);
+    ScreenReader reader;
+    BoardFixture f;
+    reader.listen(f);
+    setBoard(f.game(), columns, stock);
+    f.game().RedrawAll();
+    typeAll(f, keys);
+    QCOMPARE(reader.heard, said);
+}
+
+// With a screen reader the piles take the focus, the first column first;
+// without one the window is as it always was.
+void TestMainWindow::pilesTakeTheFocusWithAScreenReader()
+{
+    {
+        BoardFixture plain;
+        QCOMPARE(QApplication::focusWidget(), plain.child("btnKoniec"));
+        QCOMPARE(plain.child("PaintBox1")->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(plain.child("Magazyn")->focusPolicy(), Qt::NoFocus);
+        ScreenReader lateReader; // one that starts after the window: the focus moves
+        QCOMPARE(QApplication::focusWidget(), plain.child("PaintBox1"));
+    }
+    ScreenReader reader;
+    BoardFixture f;
+    reader.listen(f);
+    QCOMPARE(QApplication::focusWidget(), f.child("PaintBox1"));
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        const char *focused;
+    } steps[] = {
+        {Qt::Key_Left, {}, "PaintBox1"},
+        {Qt::Key_Right, {}, "PaintBox2"},
+        {Qt::Key_End, {}, "Magazyn"},
+        {Qt::Key_Right, {}, "Magazyn"},
+        {Qt::Key_Tab, {}, "btnKoniec"},
+        {Qt::Key_Tab, {}, "btnPomoc"},
+        {Qt::Key_Tab, Qt::ShiftModifier, "btnKoniec"},
+        {Qt::Key_Tab, Qt::ShiftModifier, "Magazyn"},
+        {Qt::Key_Left, {}, "PaintBox5"},
+        {Qt::Key_Home, {}, "PaintBox1"},
+    };
+    for (const auto &step : steps) {
+        type(f, step.key, step.mods);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QString(step.focused));
+    }
+    QCOMPARE(f.game().Stock.size(), std::size_t(48)); // none of it played
+    QCOMPARE(reader.heard, QStringList());
+
+    QAccessible::setActive(false); // the screen reader stops: the piles give the focus back
+    QCOMPARE(QApplication::focusWidget(), f.child("btnKoniec"));
+    QCOMPARE(f.child("PaintBox1")->focusPolicy(), Qt::NoFocus);
+}
+
+// The end of a game and the deal's answer are said once known; F2 says why
+// it shows nothing, or each step of the replay.
+void TestMainWindow::theEndAndTheReplayAreSaid()
+{
+    ScreenReader reader;
+    BoardFixture f;
+    reader.listen(f);
+    setBoard(f.game(), "AC KC|AD QC|AS|AH");
+    fillPack(f.game());
+    f.game().RedrawAll();
+    type(f, Qt::Key_F2);
+    type(f, Qt::Key_2);
+    QTRY_VERIFY_WITH_TIMEOUT(!reader.heard.filter("Najwyższy").isEmpty(), 20000);
+    QCOMPARE(reader.heard, (QStringList{"F2 pokazuje wygraną dopiero po skończonej grze.",
+                                        "Odrzucono damę trefl, wynik 47.", "Koniec gry, wynik 47.",
+                                        "Najwyższy wynik możliwy w tym rozdaniu: 47."}));
+    reader.heard.clear();
+    type(f, Qt::Key_F2);
+    QCOMPARE(reader.heard, QStringList{"Tego rozdania nie dało się wygrać."});
+
+    BoardFixture won;
+    reader.listen(won);
+    reader.heard.clear();
+    playWinnableTo47(won);
+    QTRY_VERIFY_WITH_TIMEOUT(reader.heard.contains("To rozdanie dało się wygrać. F2 pokaże jak."),
+                             20000);
+    QVERIFY(reader.heard.contains("Koniec gry, wynik 47."));
+    reader.heard.clear();
+    type(won, Qt::Key_F2);
+    QTRY_COMPARE_WITH_TIMEOUT(reader.heard.last(), QString("Koniec pokazu."), 10000);
+    QVERIFY(reader.heard.first().startsWith("Pokaz wygranej"));
+    const QStringList steps = reader.heard.mid(1, reader.heard.size() - 2);
+    QVERIFY(!steps.isEmpty());
+    for (const QString &step : steps)
+        QVERIFY2(
+            QRegularExpression("^(Odrzucono|Przeniesiono|Rozdano) .*\\.$").match(step).hasMatch(),
+            qPrintable(step));
+    QVERIFY(steps.last().endsWith("wynik 48."));
+    reader.heard.clear();
+    type(won, Qt::Key_F2); // and a key ends it at once
+    type(won, Qt::Key_Space);
+    QCOMPARE(reader.heard.last(), QString("Koniec pokazu."));
+}
+
+// Roles a screen reader can use: one window with panels, the results window
+// a dialog that Escape closes, no layer with nothing to say.
+void TestMainWindow::windowsAsAScreenReaderSeesThem()
+{
+    BoardFixture f;
+    auto role = [](QWidget *w) { return QAccessible::queryAccessibleInterface(w)->role(); };
+    QCOMPARE(role(f.form.get()), QAccessible::Window);
+    QCOMPARE(role(f.child("Panel1")), QAccessible::Pane);
+    QCOMPARE(role(f.form->resultsWindow()), QAccessible::Dialog);
+    for (QWidget *w : f.form->findChildren<QWidget *>()) {
+        QAccessibleInterface *i = QAccessible::queryAccessibleInterface(w);
+        if (!i->state().invisible && !w->isHidden() && w->width() > 200 && w->height() > 200)
+            QFAIL(qPrintable("a large object covers the board: " + w->objectName()));
+    }
+
+    QTest::mouseClick(f.child("btnWynik"), Qt::LeftButton);
+    TForm2 *results = f.form->resultsWindow();
+    QVERIFY(results->isVisible());
+    QTest::keyClick(results, Qt::Key_Escape); // without a screen reader, as before
+    QVERIFY(results->isVisible());
+    ScreenReader reader;
+    QTest::keyClick(results, Qt::Key_Escape);
+    QVERIFY(!results->isVisible());
+
+    // The board's menu, from the keyboard and for a screen reader only, lists
+    // the key that reads the board.
+    reader.listen(f);
+    QContextMenuEvent mouse(QContextMenuEvent::Mouse, QPoint(10, 10),
+                            f.form->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(f.form.get(), &mouse); // a right click is a move, never a menu
+    QVERIFY(!f.form->findChild<QMenu *>("BoardMenu"));
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(10, 10),
+                              f.form->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(f.form.get(), &menuKey);
+    auto *menu = f.form->findChild<QMenu *>("BoardMenu");
+    QVERIFY(menu && menu->isVisible());
+    QCOMPARE(menu->actions().value(0)->text(), QString("Czytaj stół\t0"));
+    menu->actions().value(0)->trigger();
+    QVERIFY(reader.heard.value(0).startsWith("Stos 1: na wierzchu "));
+    menu->close();
 }
 
 void TestMainWindow::cardNames_data()

@@ -19,7 +19,7 @@ def find_app():
 
 
 def find(node, name):
-    if node.name == name:
+    if node.name == name or (name.endswith(": ") and node.name.startswith(name)):
         return node
     for child in node:
         if child is not None:
@@ -37,7 +37,7 @@ def check(what, got, expected):
 
 app = find_app()
 nodes = {name: find(app, name) for name in
-         ("Stos 1", "Stos 2", "Stos 3", "Stos 4", "Talia", "Magazyn", "Wynik")}
+         ("Stos 1", "Stos 2", "Stos 3", "Stos 4", "Talia", "Magazyn", "Wynik: ")}
 for name, node in nodes.items():
     if node is None:
         sys.exit(f"no accessible named {name!r}")

@@ -2,7 +2,8 @@
 # What Orca says while the game is played from the keyboard, read from Orca's
 # debug log (one "SPEECH OUTPUT: '...'" entry an utterance). Run by orca.sh,
 # which starts Orca and the game:
-#   orca.py LOG                 checks what Orca says today that must stay true
+#   orca.py LOG                 checks what Orca says of a game played from the
+#                               keyboard
 #   orca.py LOG --record KEY... presses each key (xdotool's names, or "line:"
 #                               and a line of play such as "d1 m2 s") and
 #                               prints what was said after it
@@ -99,8 +100,15 @@ def in_order(expected):
     return test
 
 
-def check_today(orca):
-    orca.expect("the window is named when it opens", 0, starting("Tarvik"))
+def note(text):
+    """A sentence of the game, as Orca says a notification."""
+    return saying(f"notification {text}")
+
+
+def check(orca):
+    orca.expect("the window is named when it opens", 0, starting("Tarvik frame"))
+    orca.expect("the focus starts on the first column, with its card", 0,
+                in_order(["Stos 1.", "na wierzchu dziewiątka pik, 1 karta."]))
 
     since = orca.press("alt+p")
     orca.expect("the help window opens as a dialog", since, saying("Pomoc dialog"))
@@ -113,13 +121,67 @@ def check_today(orca):
     since = orca.press("Escape")
     orca.expect("the main window again once it closes", since, starting("Tarvik"))
 
-    keys = keys_of(WINNING_LINE)
-    since = orca.press(*keys)
-    orca.expect("every key is named", since, in_order([k for k in keys if len(k) == 1]))
+    since = orca.press("alt+w")
+    orca.expect("the results window opens as a dialog", since, saying("Wyniki dialog"))
+    since = orca.press("Tab")
+    orca.expect("its list reads the results", since, saying("Najlepsze wyniki"))
+    since = orca.press("Escape")
+    orca.expect("Escape closes it", since, in_order(["Tarvik frame.", "Stos 1."]))
+
+    since = orca.press("Right")
+    orca.expect("the arrows move between the piles, each with its state", since,
+                in_order(["Stos 2.", "na wierzchu siódemka karo, 1 karta."]))
+    since = orca.press("End")
+    orca.expect("the discard row", since, in_order(["Magazyn.", "pusty."]))
+    since = orca.press("Tab")
+    orca.expect("Tab goes on to the buttons, a button as a button", since,
+                saying("Koniec push button"))
+    since = orca.press("shift+Tab", "Left")
+    orca.expect("back to the stock", since, in_order(["Talia.", "48 kart."]))
+
+    since = orca.press("Home", "Return")
+    orca.expect("Enter on a column throws its card out: the card and the score", since,
+                note("Odrzucono dziewiątkę pik, wynik 1."))
+    since = orca.press("3")
+    orca.expect("a card that is not beaten says so", since,
+                note("Walet pik nie jest pobity."))
+    since = orca.press("1")
+    orca.expect("so does an empty column", since, note("Stos 1 jest pusty."))
+    since = orca.press("ctrl+z")
+    orca.expect("a take-back says what came back where", since,
+                note("Cofnięto: dziewiątka pik wraca na stos 1."))
+    since = orca.press("ctrl+2")
+    orca.expect("a move with no empty column says so", since, note("Nie ma pustego stosu."))
+    since = orca.press("ctrl+z")
+    orca.expect("and a take-back with nothing to take back", since,
+                note("Nie ma czego cofnąć od ostatniego rozdania."))
+
+    line = WINNING_LINE.split()
+    since = orca.press(*keys_of(" ".join(line[:4])))
+    orca.expect("a move says where the card went", since,
+                note("Przeniesiono waleta pik na stos 2."))
+    since = orca.press("0")
+    orca.expect("0 reads the whole board", since, note(
+        "Stos 1: na wierzchu siódemka karo, 1 karta. Stos 2: na wierzchu walet pik, 1 karta. "
+        "Stos 3: pusty. Stos 4: pusty. Talia: 48 kart. "
+        "Magazyn: 2 karty, ostatnia odrzucona: czwórka pik. Wynik: 2."))
+    since = orca.press(*keys_of(line[4]))
+    orca.expect("a deal says the cards it brought and what is left", since, note(
+        "Rozdano: dwójka pik, szóstka pik, ósemka kier, as pik, talia 44 karty."))
+
+    since = orca.press(*keys_of(" ".join(line[5:])))
     orca.expect("the win message", since, saying("Gratulacje! Wygrana z kompletem punktów!"))
     orca.expect("its button", since, saying("OK push button"))
     since = orca.press("Return")
     orca.expect("the main window again once it closes", since, starting("Tarvik"))
+    orca.expect("the end of the game", since, saying("Koniec gry, wynik 48."))
+    orca.expect("and its answer", since, saying("To rozdanie dało się wygrać. F2 pokaże jak."))
+
+    since = orca.press("F2")
+    orca.expect("F2 replays the winning line", since, starting("notification Pokaz wygranej"))
+    orca.expect("saying each action", since, note("Odrzucono dziewiątkę pik, wynik 1."))
+    since = orca.press("space")
+    orca.expect("a key ends it", since, note("Koniec pokazu."))
     print("PASS")
 
 
@@ -135,7 +197,7 @@ def main():
     if len(sys.argv) > 2 and sys.argv[2] == "--record":
         record(orca, sys.argv[3:])
     else:
-        check_today(orca)
+        check(orca)
 
 
 main()
