@@ -19,8 +19,9 @@ packages=(
     orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng openbox dbus-x11
     # the package, its desktop files and its checks
     dpkg-dev desktop-file-utils appstream lintian
-    # the fuzz test of the results reader: clang with libFuzzer
-    clang libclang-rt-14-dev
+    # the fuzz test of the results reader: clang with libFuzzer; and the
+    # formatter every source is kept in
+    clang libclang-rt-14-dev clang-format
     # the repaint benchmark counts instructions under callgrind
     valgrind
     # the tests run in Polish and English locales too

@@ -354,9 +354,8 @@ void TestSolver::rulesEasyToGetWrong_data()
     // bare may deal at once. So a position kept with a column laid bare stands
     // in for nothing that lays none bare: here the search meets the first
     // before the second, and taken as one, they would lose the deal with 45.
-    QTest::newRow("a column laid bare holds back a deal")
-        << "7H 5S|4H JS|5C AD KH|JC AH"
-        << "4D AS 8C 9S QC AC QS 7S" << 48;
+    QTest::newRow("a column laid bare holds back a deal") << "7H 5S|4H JS|5C AD KH|JC AH"
+                                                          << "4D AS 8C 9S QC AC QS 7S" << 48;
 
     // Once the stock is out a marked card comes off at once only while a
     // higher card of its suit lies on top. The jack of hearts, marked before
