@@ -41,10 +41,10 @@ void Apply(Game &game, const Action &action)
 {
     switch (action.kind) {
     case Action::Discard:
-        game.PressColumn(action.column, MouseButton::Left);
+        game.ThrowOut(action.column);
         break;
     case Action::Move:
-        game.PressColumn(action.column, MouseButton::Right);
+        game.MoveToEmptyColumn(action.column);
         break;
     case Action::Deal:
         game.Deal();

@@ -28,11 +28,15 @@ public:
 
 const QString AllColumns = "col1 col2 col3 col4";
 
-MouseButton buttonNamed(const QString &name)
+// What each mouse button of the tables does to column k.
+void pressColumn(Game &game, int k, const QString &button)
 {
-    return name == "left"    ? MouseButton::Left
-           : name == "right" ? MouseButton::Right
-                             : MouseButton::Middle;
+    if (button == "left")
+        game.ThrowOut(k);
+    else if (button == "right")
+        game.MoveToEmptyColumn(k);
+    else
+        game.LookAt(k);
 }
 
 } // namespace
@@ -120,7 +124,7 @@ void TestRules::press()
     Recorder view;
     Game game(&view);
     setBoard(game, board);
-    game.PressColumn(column, buttonNamed(button));
+    pressColumn(game, column, button);
     QCOMPARE(columnsText(game), after);
     QCOMPARE(pileText(game.Discards), discards);
     QCOMPARE(game.Score, static_cast<int>(game.Discards.size()));
@@ -230,13 +234,13 @@ void TestRules::winIsAnnouncedOnceBeforeColumnsRedraw()
     setBoard(game, "AC|AD 2C|AH|AS");
     fillPack(game);
     QCOMPARE(game.Score, 47);
-    game.PressColumn(2, MouseButton::Left);
+    game.ThrowOut(2);
     QCOMPARE(game.Score, 48);
     QCOMPARE(columnsText(game), QString("AC|AD|AH|AS"));
     QCOMPARE(view.calls.join(u' '), "discards won " + AllColumns);
     view.calls.clear();
     for (int k = 1; k <= 4; ++k)
-        game.PressColumn(k, MouseButton::Left);
+        game.ThrowOut(k);
     QVERIFY(!view.calls.contains("won"));
     QVERIFY(!game.TakeBack()); // nothing is taken back once the 48th card is out
     QCOMPARE(game.Score, 48);
@@ -289,9 +293,10 @@ void TestRules::takeBack()
             taken += game.TakeBack();
         else if (a == u"s")
             game.Deal();
+        else if (a[0] == u'd')
+            game.ThrowOut(a.mid(1).toInt());
         else
-            game.PressColumn(a.mid(1).toInt(),
-                             a[0] == u'd' ? MouseButton::Left : MouseButton::Right);
+            game.MoveToEmptyColumn(a.mid(1).toInt());
     }
     QCOMPARE(columnsText(game), columns);
     QCOMPARE(pileText(game.Discards), discards);
@@ -325,10 +330,13 @@ void TestRules::randomPlayKeepsInvariants()
             }
             const std::size_t discardsBefore = game.Discards.size();
             if (choice < 5) {
-                game.PressColumn(k, MouseButton::Left);
+                game.ThrowOut(k);
                 QCOMPARE(game.Discards.size(), discardsBefore + (beaten ? 1 : 0));
             } else if (choice < 7) {
-                game.PressColumn(k, choice == 5 ? MouseButton::Right : MouseButton::Middle);
+                if (choice == 5)
+                    game.MoveToEmptyColumn(k);
+                else
+                    game.LookAt(k);
                 QCOMPARE(game.Discards.size(), discardsBefore);
             } else if (choice < 9) {
                 game.Deal();
