@@ -28,4 +28,4 @@ fi
 build/bench/bench_rules
 build/bench/bench_merge 2>/dev/null
 bash bench/idle_memory.sh build 30
-build/bench/odds "$deals"
+build/src/odds/odds "$deals"

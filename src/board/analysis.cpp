@@ -173,6 +173,6 @@ QString DealAnalysis::toolTip(int playerScore) const
                           "rozstrzygnięto po przeszukaniu %3 mln pozycji). %4")
         .arg(m_verdict.lowest)
         .arg(m_verdict.highest)
-        .arg(millions(m_verdict.states))
+        .arg(millions(m_verdict.positions))
         .arg(yours);
 }

@@ -32,16 +32,15 @@ struct Key {
 // A table of slots that starts out all zero bytes. Large ones come straight
 // from the system, which hands out zeroed pages as they are first touched
 // (on Linux in huge pages, as the look-ups land anywhere in the table).
-template<typename T>
-class ZeroedTable
+template <typename T> class ZeroedTable
 {
 public:
     explicit ZeroedTable(std::size_t n) : m_size(n), m_bytes(n * sizeof(T))
     {
 #if defined(__linux__)
         if (m_bytes >= Large) {
-            void *p = mmap(nullptr, m_bytes, PROT_READ | PROT_WRITE,
-                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            void *p =
+                mmap(nullptr, m_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (p == MAP_FAILED)
                 throw std::bad_alloc();
             madvise(p, m_bytes, MADV_HUGEPAGE);
@@ -91,11 +90,26 @@ public:
         (void)n;
         return false;
     }
-    std::size_t size() const { return m_size; }
-    T &operator[](std::size_t i) { return m_data[i]; }
-    const T &operator[](std::size_t i) const { return m_data[i]; }
-    const T *begin() const { return m_data; }
-    const T *end() const { return m_data + m_size; }
+    std::size_t size() const
+    {
+        return m_size;
+    }
+    T &operator[](std::size_t i)
+    {
+        return m_data[i];
+    }
+    const T &operator[](std::size_t i) const
+    {
+        return m_data[i];
+    }
+    const T *begin() const
+    {
+        return m_data;
+    }
+    const T *end() const
+    {
+        return m_data + m_size;
+    }
 
 private:
     static constexpr std::size_t Large = std::size_t(4) << 20;

@@ -4,7 +4,9 @@
 // positions of a few cards.
 
 #include "boardtext.h"
+#include "bounds.h"
 #include "cards.h"
+#include "expert.h"
 #include "game.h"
 #include "players.h"
 #include "positionset.h"
@@ -158,6 +160,8 @@ private slots:
     void looksForAWinAlone();
     void stopsWhenTold();
     void positionSetLosesNothingAsItGrows();
+    void boundsNeverCutTheBest_data();
+    void boundsNeverCutTheBest();
 };
 
 void TestSolver::matchesPlainSearch_data()
@@ -493,7 +497,7 @@ void TestSolver::looksForAWinPastTheBudget()
     Game game;
     game.NewGame();
     const Verdict verdict = Solve(game, 20'000);
-    QVERIFY(verdict.states > 20'000);
+    QVERIFY(verdict.positions > 20'000);
     QCOMPARE(int(verdict.outcome), outcome);
     const Verdict full = Solve(game, 1'000'000);
     QCOMPARE(full.lowest, full.highest);
@@ -543,7 +547,7 @@ void TestSolver::looksForAWinAlone()
         QCOMPARE(verdict.highest, 47);
         QVERIFY(verdict.lowest <= full.lowest);
     } else {
-        QVERIFY(verdict.states >= 40'000);
+        QVERIFY(verdict.positions >= 40'000);
         QCOMPARE(full.outcome, Verdict::Lost); // a loss it did not finish ruling a win out of
     }
 }
@@ -559,9 +563,9 @@ void TestSolver::stopsWhenTold()
     const Verdict stopped = Solve(game, 3'000'000, [&] { return ++asked < 3; });
     QCOMPARE(stopped.outcome, Verdict::Unsettled);
     QVERIFY(asked >= 3);
-    QVERIFY(stopped.states < 3 * 65536 * 4);
+    QVERIFY(stopped.positions < 3 * 65536 * 4);
     const Verdict free = Solve(game, 300'000, [&] { return true; });
-    QVERIFY(free.states > stopped.states);
+    QVERIFY(free.positions > stopped.positions);
 }
 
 // A million positions kept, the table doubled from 2^16 slots to 2^21 on the
@@ -600,6 +604,44 @@ void TestSolver::positionSetLosesNothingAsItGrows()
     }
     QCOMPARE(lost, 0);
     QCOMPARE(wrong, 0);
+}
+
+// The bounds on their own, on positions whose best score a plain search
+// knows: none lies below it, and the bound the search asks, told the best
+// is one less, never says it cannot be beaten.
+void TestSolver::boundsNeverCutTheBest_data()
+{
+    QTest::addColumn<int>("dealsLeft");
+    QTest::addColumn<int>("deals");
+    QTest::addColumn<bool>("few");
+    QTest::newRow("last deal") << 1 << 150 << false;
+    QTest::newRow("three deals left") << 3 << 60 << false;
+    QTest::newRow("a few cards, last deal") << 1 << 1000 << true;
+    QTest::newRow("a few cards, two deals left") << 2 << 300 << true;
+}
+
+void TestSolver::boundsNeverCutTheBest()
+{
+    QFETCH(int, dealsLeft);
+    QFETCH(int, deals);
+    QFETCH(bool, few);
+    int cutting = 0; // positions where some bound is below 48
+    for (int i = 0; i < deals; ++i) {
+        const unsigned seed = unsigned(1000 * dealsLeft + i);
+        const Game game = few ? fewCards(seed, dealsLeft) : midGame(seed, dealsLeft);
+        const int best = plainBest(game);
+        const solver::Position at(game);
+        const QByteArray where = QByteArray::number(seed);
+        QVERIFY2(solver::MostEverThrownOut(at) >= best, where);
+        QVERIFY2(solver::ScoreBoundByStuckCards(at) >= best, where);
+        if (const int more = solver::MostStillThrownOut(at); more >= 0)
+            QVERIFY2(at.score() + more >= best, where);
+        QVERIFY2(at.score() + solver::MostThrownOutWithMoves(at, 48) >= best, where);
+        if (best > at.score())
+            QVERIFY2(solver::UpperBound(at, best - 1) >= best, where);
+        cutting += std::min(solver::UpperBound(at, 47), solver::MostEverThrownOut(at)) < 48;
+    }
+    QVERIFY(cutting > 0); // the bounds were put to the test
 }
 
 QTEST_APPLESS_MAIN(TestSolver)
