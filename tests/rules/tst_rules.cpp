@@ -2,12 +2,14 @@
 // The rules without a window: discards, moves, deals, new games and the win,
 // and the redraw points the board listens to.
 
+#include "actions.h"
 #include "boardtext.h"
 #include "cards.h"
 #include "game.h"
 
 #include <QTest>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -56,6 +58,7 @@ private slots:
     void newGameDealsFreshBoard();
     void winIsAnnouncedOnceBeforeColumnsRedraw();
     void randomPlayKeepsInvariants();
+    void legalActionsAreThoseThatChangeTheBoard();
     void takeBack_data();
     void takeBack();
 };
@@ -361,6 +364,39 @@ void TestRules::randomPlayKeepsInvariants()
         wins += game.Score == 48 ? 1 : 0;
     }
     qInfo("random play: %d of 5000 games won", wins);
+}
+
+// An action is legal exactly when it changes the board: over random games,
+// every throw-out, move and deal is tried on a copy of each position.
+void TestRules::legalActionsAreThoseThatChangeTheBoard()
+{
+    const auto piles = [](const Game &g) {
+        return std::vector<Game::Pile>{g.Stock,   g.Column1, g.Column2,
+                                       g.Column3, g.Column4, g.Discards};
+    };
+    std::vector<Action> every{{Action::Deal, 0}};
+    for (int k = 1; k <= 4; ++k)
+        every.insert(every.end(), {{Action::Discard, k}, {Action::Move, k}});
+    std::mt19937 rng(7);
+    SeedRandom(7);
+    Game game;
+    for (int g = 0; g < 300; ++g) {
+        game.NewGame();
+        for (int step = 0; step < 200; ++step) {
+            const Actions legal = LegalActions(game);
+            for (const Action &a : every) {
+                Game after = game;
+                Apply(after, a);
+                const bool listed = std::any_of(legal.begin(), legal.end(), [&](const Action &l) {
+                    return l.kind == a.kind && l.column == a.column;
+                });
+                QCOMPARE(listed, piles(after) != piles(game));
+            }
+            if (legal.empty())
+                break;
+            Apply(game, legal.list[rng() % unsigned(legal.count)]);
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TestRules)
