@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Rules: games per second of random play through the rules alone, no window.
 
+#include "actions.h"
 #include "cards.h"
 #include "game.h"
-#include "players.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 
 int main(int argc, char *argv[])
 {

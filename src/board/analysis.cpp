@@ -2,31 +2,28 @@
 #include "analysis.h"
 
 #include <QPromise>
-#include <QThreadPool>
+#include <QtConcurrentRun>
 
 namespace {
 
-// `work` on a thread of the pool; its result comes back as a future, or
-// `failed` should it throw: nothing may leave a worker thread, or the program
-// ends (the position set failing to grow throws std::bad_alloc, say).
+// `work(keepGoing)` on a thread of the pool; its result comes back through
+// the future, or `failed` should it throw (the position set failing to grow
+// throws std::bad_alloc, say): an exception let out would leave the future
+// cancelled, and the window would never hear of it. Once the future is
+// cancelled, keepGoing answers false.
 template <typename T, typename Work> QFuture<T> runOnPool(Work work, T failed)
 {
-    auto promise = std::make_shared<QPromise<T>>();
-    QFuture<T> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, work = std::move(work), failed] {
-        T result = failed;
+    return QtConcurrent::run([work = std::move(work), failed](QPromise<T> &promise) {
+        const std::function<bool()> keepGoing = [&promise] { return !promise.isCanceled(); };
         try {
-            result = work();
+            promise.addResult(work(keepGoing));
         } catch (...) {
+            try {
+                promise.addResult(failed);
+            } catch (...) { // the watcher finds no result
+            }
         }
-        try {
-            promise->addResult(std::move(result));
-        } catch (...) { // the watcher finds no result
-        }
-        promise->finish();
     });
-    return future;
 }
 
 bool samePiles(const Game &a, const Game &b)
@@ -89,15 +86,10 @@ template <typename T> void DealAnalysis::keep(const QFuture<T> &work)
 
 void DealAnalysis::cancel()
 {
-    if (m_checking)
-        *m_checking = true;
-    if (m_cancel)
-        *m_cancel = true;
-    // The work goes on until it sees its flag; m_work keeps it to wait for.
-    m_checking.reset();
-    m_cancel.reset();
-    m_over.setFuture(QFuture<bool>());
-    m_solving.setFuture(QFuture<std::optional<Verdict>>());
+    // The work goes on until it sees it is cancelled; m_work keeps it to wait
+    // for, and the watchers let nothing of it through.
+    m_over.future().cancel();
+    m_solving.future().cancel();
     m_checked = m_searching = m_solved = m_failed = false;
     setState(State::None);
 }
@@ -128,13 +120,11 @@ void DealAnalysis::gameChanged(const Game &game)
     m_told = game;
     m_told.setView(nullptr);
     m_checked = true;
-    if (m_checking)
-        *m_checking = true; // a check of an earlier position
-    m_checking = std::make_shared<std::atomic<bool>>(false);
+    m_over.future().cancel(); // a check of an earlier position
     m_over.setFuture(runOnPool<bool>(
-        [now = m_told, flag = m_checking, solve = m_solve] {
-            const Verdict v = solve(now, Budget, [flag] { return !*flag; });
-            return !*flag && v.outcome != Verdict::Unsettled && v.highest <= now.Score;
+        [now = m_told, solve = m_solve](const std::function<bool()> &keepGoing) {
+            const Verdict v = solve(now, Budget, keepGoing);
+            return keepGoing() && v.outcome != Verdict::Unsettled && v.highest <= now.Score;
         },
         false)); // not known to be over
     keep(m_over.future());
@@ -154,10 +144,9 @@ void DealAnalysis::solveFirst()
 {
     m_searching = true;
     setState(State::Working);
-    m_cancel = std::make_shared<std::atomic<bool>>(false);
     m_solving.setFuture(runOnPool<std::optional<Verdict>>(
-        [first = m_first, flag = m_cancel, solve = m_solve] {
-            return std::optional<Verdict>(solve(first, Budget, [flag] { return !*flag; }));
+        [first = m_first, solve = m_solve](const std::function<bool()> &keepGoing) {
+            return std::optional<Verdict>(solve(first, Budget, keepGoing));
         },
         std::nullopt));
     keep(m_solving.future());

@@ -12,9 +12,7 @@
 #include <QList>
 #include <QObject>
 
-#include <atomic>
 #include <functional>
-#include <memory>
 #include <optional>
 
 class DealAnalysis : public QObject
@@ -64,7 +62,6 @@ signals:
     void changed();
 
 private:
-    using Flag = std::shared_ptr<std::atomic<bool>>;
     void gameOver();
     void solveFirst();
     void setState(State state);
@@ -74,8 +71,8 @@ private:
     Game m_first;
     Game m_told; // the position last checked, once the stock was out
     bool m_checked = false;
-    Flag m_checking;                                  // stops the check of a position left behind
-    Flag m_cancel;                                    // stops the search of the first position
+    // Cancelling a watcher's future stops its work, and the watcher then lets
+    // nothing of it through.
     QFutureWatcher<bool> m_over;                      // whether the game can go no further
     QFutureWatcher<std::optional<Verdict>> m_solving; // the first position; none if it failed
     QList<QFuture<void>> m_work;                      // all it started, still running or not

@@ -328,13 +328,13 @@ void TForm1::columnMouseDown(int k, Qt::MouseButton button)
     const Game before = snapshot();
     switch (button) {
     case Qt::LeftButton:
-        m_game.PressColumn(k, MouseButton::Left);
+        m_game.ThrowOut(k);
         break;
     case Qt::RightButton:
-        m_game.PressColumn(k, MouseButton::Right);
+        m_game.MoveToEmptyColumn(k);
         break;
     case Qt::MiddleButton:
-        m_game.PressColumn(k, MouseButton::Middle);
+        m_game.LookAt(k);
         break;
     default:
         break;

@@ -4,7 +4,7 @@
 // The expert player: never looks into the stock, and weighs each choice by
 // playing it on through many orders the unseen cards may come in.
 
-#include "line.h"
+#include "game.h"
 
 #include <random>
 

@@ -4,29 +4,12 @@
 // A line of play: the actions that change the board, played through the rules
 // of Game, written in the odds tool's notation and cleaned for a player's eyes.
 
+#include "actions.h"
 #include "game.h"
 
 #include <string>
 #include <vector>
 
-struct Action {
-    enum Kind { Discard, Move, Deal } kind;
-    int column; // 1..4 for Discard and Move
-};
-
-// At most nine at a time: a discard and a move per column, and the deal.
-struct Actions {
-    Action list[9];
-    int count = 0;
-    const Action *begin() const { return list; }
-    const Action *end() const { return list + count; }
-    bool empty() const { return count == 0; }
-};
-
-// Every action that changes the board: throwing out a beaten top card, moving
-// a top card into the first other empty column, dealing from the stock.
-Actions LegalActions(const Game &game);
-void Apply(Game &game, const Action &action);
 // The score `line` reaches from `game`, played through the rules.
 int ScoreAfter(const Game &game, const std::vector<Action> &line);
 

@@ -5,7 +5,7 @@
 // The solver takes the sensible player's score for its first floor; the expert
 // player (expert.h) builds on both.
 
-#include "line.h"
+#include "actions.h"
 
 #include <random>
 

@@ -5,7 +5,7 @@
 // columns from their bottoms, the marked cards, the stock still to come. The
 // bounds read it; the search changes it a step at a time.
 
-#include "line.h"
+#include "actions.h"
 
 #include <array>
 #include <bit>

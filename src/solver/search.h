@@ -5,7 +5,7 @@
 // through every position worth a look, each kept once, with throw-outs
 // deferred by marking (how and why: docs/solver.md).
 
-#include "line.h"
+#include "actions.h"
 #include "position.h"
 #include "positionset.h"
 

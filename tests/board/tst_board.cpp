@@ -264,9 +264,9 @@ void TestBoard::emptyDiscardRowShowsPlaceholderThenFirstCard()
 
     setBoard(f.game(), "5H|9H|-|KS", "2C 3C 4C 5C");
     f.game().RedrawAll();
-    f.game().PressColumn(1, MouseButton::Left);
+    f.game().ThrowOut(1);
     QCOMPARE(part(screenOf(f.form.get()), first), cardOnGreen(cardCode("5H"), cdtFaceUp, 1));
-    f.game().PressColumn(2, MouseButton::Right); // 9H into column 1
+    f.game().MoveToEmptyColumn(2); // 9H into column 1
     QCOMPARE_BOARD(f);
 }
 
@@ -276,12 +276,12 @@ void TestBoard::cardThatLeftLeavesNoImage()
     setBoard(f.game(), "2D 7D 5H|9H|-|KS", "2C 3C 4C 5C 6C 7C 8C 9C");
     f.game().RedrawAll();
     QCOMPARE(f.child("PaintBox1")->height(), 3 * 96 + 32);
-    f.game().PressColumn(1, MouseButton::Left); // the five of hearts goes
+    f.game().ThrowOut(1); // the five of hearts goes
     QCOMPARE(f.child("PaintBox1")->height(), 2 * 96 + 32);
     QVERIFY(isGreen(part(screenOf(f.form.get()), QRect(0, 32 + 96, 71, 64))));
     QCOMPARE_BOARD(f);
 
-    f.game().PressColumn(1, MouseButton::Right); // 7D into column 3
+    f.game().MoveToEmptyColumn(1); // 7D into column 3
     QCOMPARE_BOARD(f);
     f.game().Deal();
     QCOMPARE_BOARD(f);

@@ -1259,7 +1259,7 @@ void TestMainWindow::analysisStopsAtOnce()
     Game over;
     setBoard(over, "AC KC|AD QC|AS|AH");
     fillPack(over);
-    over.PressColumn(2, MouseButton::Left); // 47, and nothing more can be done
+    over.ThrowOut(2); // 47, and nothing more can be done
     DealAnalysis analysis;
     analysis.setFirstPosition(hard);
     analysis.gameChanged(over);
@@ -1311,7 +1311,7 @@ void TestMainWindow::analysisThatFailsIsNotSettled()
     Game over;
     setBoard(over, "AC KC|AD QC|AS|AH");
     fillPack(over);
-    over.PressColumn(2, MouseButton::Left); // 47, and nothing more can be done
+    over.ThrowOut(2); // 47, and nothing more can be done
     DealAnalysis analysis(failing);
     analysis.setFirstPosition(first);
     analysis.gameChanged(over);

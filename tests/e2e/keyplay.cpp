@@ -29,9 +29,9 @@ int main(int argc, char *argv[])
         else if (key == "z")
             game.TakeBack();
         else if (key.size() == 2 && key[0] == 'c')
-            game.PressColumn(key[1] - '0', MouseButton::Right);
+            game.MoveToEmptyColumn(key[1] - '0');
         else
-            game.PressColumn(key[0] - '0', MouseButton::Left);
+            game.ThrowOut(key[0] - '0');
     }
     std::printf("%d\n", game.Score);
     return 0;

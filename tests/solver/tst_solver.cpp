@@ -230,10 +230,10 @@ void TestSolver::keepsABeatenCardForLater()
 
     // Thrown out at once: the nine, the two of clubs; the five stays on the jack.
     Game greedy = game;
-    greedy.PressColumn(2, MouseButton::Left);
+    greedy.ThrowOut(2);
     greedy.Deal();
     for (int k = 1; k <= 4; ++k)
-        greedy.PressColumn(k, MouseButton::Left);
+        greedy.ThrowOut(k);
     QCOMPARE(greedy.Score, 44);
 
     const int best = plainBest(game);

@@ -22,8 +22,6 @@ public:
     virtual void gameWon() {}             // the 48th card was thrown out
 };
 
-enum class MouseButton { Left, Right, Middle };
-
 class Game
 {
 public:
@@ -47,17 +45,25 @@ public:
 
     void NewGame();
     void UpdateSuitMax();
-    // Any button pressed anywhere on column k (1..4).
-    void PressColumn(int k, MouseButton button);
-    // Moves column k's top card to the first other empty column, if any.
-    void MoveToEmptyColumn(int k, Pile &column);
-    // Click on the stock: one card onto each column.
+
+    // What the player can do to column k (1..4). Each does nothing at all to
+    // an empty column; otherwise SuitMax is worked out afresh from the tops,
+    // the deed is done and the four columns are shown again.
+    //
+    // Throws the top card out when a higher top card of its suit shows.
+    void ThrowOut(int k);
+    // Moves the top card to the first other empty column, if there is one.
+    void MoveToEmptyColumn(int k);
+    // Only looks: SuitMax is worked out again and the columns shown.
+    void LookAt(int k);
+
+    // One card from the stock onto each column.
     void Deal();
     // Announces every redraw point once, for piles that were set by hand.
     void RedrawAll();
 
     // Takes back the last throw-out or move made since the last deal, with the
-    // same redraws as a press; false when there is none to take back (nothing
+    // same redraws as the deed; false when there is none to take back (nothing
     // is taken back past a deal or a new game, nor once the 48th card is out).
     bool TakeBack();
 
@@ -69,6 +75,9 @@ private:
         int to;
     };
 
+    // The top card of column k, after SuitMax is worked out afresh; false for
+    // an empty column.
+    bool lookAtTop(int k);
     void drawBoard();
     void drawColumns();
     GameView &view();

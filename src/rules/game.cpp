@@ -62,48 +62,54 @@ void Game::UpdateSuitMax()
     }
 }
 
-void Game::PressColumn(int k, MouseButton button)
+bool Game::lookAtTop(int k)
 {
-    Pile &c = column(k);
-    if (c.empty())
-        return;
-    const auto [suit, value] = splitTop(c.back());
+    if (column(k).empty())
+        return false;
     UpdateSuitMax();
+    return true;
+}
 
-    switch (button) {
-    case MouseButton::Left:
-        // A card always counts in its own suit's maximum, so a value below the
-        // maximum means a higher card of the suit shows in another column.
-        if (value != SuitMax[suit]) {
-            m_steps.push_back({c.back(), k, 0});
-            c.pop_back();
-            ++Score;
-            Discards.push_back(MakeCard(value, static_cast<int>(suit)));
-            view().drawDiscardRow();
-            if (Score == 48)
-                view().gameWon();
-        }
-        break;
-    case MouseButton::Right:
-        MoveToEmptyColumn(k, c);
-        break;
-    case MouseButton::Middle:
-        UpdateSuitMax();
-        break;
+void Game::ThrowOut(int k)
+{
+    if (!lookAtTop(k))
+        return;
+    Pile &c = column(k);
+    const auto [suit, value] = splitTop(c.back());
+    // A card always counts in its own suit's maximum, so a value below the
+    // maximum means a higher card of the suit shows in another column.
+    if (value != SuitMax[suit]) {
+        m_steps.push_back({c.back(), k, 0});
+        c.pop_back();
+        ++Score;
+        Discards.push_back(MakeCard(value, static_cast<int>(suit)));
+        view().drawDiscardRow();
+        if (Score == 48)
+            view().gameWon();
     }
     drawColumns();
 }
 
-void Game::MoveToEmptyColumn(int k, Pile &from)
+void Game::MoveToEmptyColumn(int k)
 {
+    if (!lookAtTop(k))
+        return;
+    Pile &from = column(k);
     for (int target = 1; target <= 4; ++target) {
         if (target == k || !column(target).empty())
             continue;
         m_steps.push_back({from.back(), k, target});
         column(target).push_back(from.back());
         from.pop_back();
-        return;
+        break;
     }
+    drawColumns();
+}
+
+void Game::LookAt(int k)
+{
+    if (lookAtTop(k))
+        drawColumns();
 }
 
 void Game::Deal()

@@ -2,12 +2,14 @@
 // The rules without a window: discards, moves, deals, new games and the win,
 // and the redraw points the board listens to.
 
+#include "actions.h"
 #include "boardtext.h"
 #include "cards.h"
 #include "game.h"
 
 #include <QTest>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -28,11 +30,15 @@ public:
 
 const QString AllColumns = "col1 col2 col3 col4";
 
-MouseButton buttonNamed(const QString &name)
+// What each mouse button of the tables does to column k.
+void pressColumn(Game &game, int k, const QString &button)
 {
-    return name == "left"    ? MouseButton::Left
-           : name == "right" ? MouseButton::Right
-                             : MouseButton::Middle;
+    if (button == "left")
+        game.ThrowOut(k);
+    else if (button == "right")
+        game.MoveToEmptyColumn(k);
+    else
+        game.LookAt(k);
 }
 
 } // namespace
@@ -52,6 +58,7 @@ private slots:
     void newGameDealsFreshBoard();
     void winIsAnnouncedOnceBeforeColumnsRedraw();
     void randomPlayKeepsInvariants();
+    void legalActionsAreThoseThatChangeTheBoard();
     void takeBack_data();
     void takeBack();
 };
@@ -120,7 +127,7 @@ void TestRules::press()
     Recorder view;
     Game game(&view);
     setBoard(game, board);
-    game.PressColumn(column, buttonNamed(button));
+    pressColumn(game, column, button);
     QCOMPARE(columnsText(game), after);
     QCOMPARE(pileText(game.Discards), discards);
     QCOMPARE(game.Score, static_cast<int>(game.Discards.size()));
@@ -230,13 +237,13 @@ void TestRules::winIsAnnouncedOnceBeforeColumnsRedraw()
     setBoard(game, "AC|AD 2C|AH|AS");
     fillPack(game);
     QCOMPARE(game.Score, 47);
-    game.PressColumn(2, MouseButton::Left);
+    game.ThrowOut(2);
     QCOMPARE(game.Score, 48);
     QCOMPARE(columnsText(game), QString("AC|AD|AH|AS"));
     QCOMPARE(view.calls.join(u' '), "discards won " + AllColumns);
     view.calls.clear();
     for (int k = 1; k <= 4; ++k)
-        game.PressColumn(k, MouseButton::Left);
+        game.ThrowOut(k);
     QVERIFY(!view.calls.contains("won"));
     QVERIFY(!game.TakeBack()); // nothing is taken back once the 48th card is out
     QCOMPARE(game.Score, 48);
@@ -289,9 +296,10 @@ void TestRules::takeBack()
             taken += game.TakeBack();
         else if (a == u"s")
             game.Deal();
+        else if (a[0] == u'd')
+            game.ThrowOut(a.mid(1).toInt());
         else
-            game.PressColumn(a.mid(1).toInt(),
-                             a[0] == u'd' ? MouseButton::Left : MouseButton::Right);
+            game.MoveToEmptyColumn(a.mid(1).toInt());
     }
     QCOMPARE(columnsText(game), columns);
     QCOMPARE(pileText(game.Discards), discards);
@@ -325,10 +333,13 @@ void TestRules::randomPlayKeepsInvariants()
             }
             const std::size_t discardsBefore = game.Discards.size();
             if (choice < 5) {
-                game.PressColumn(k, MouseButton::Left);
+                game.ThrowOut(k);
                 QCOMPARE(game.Discards.size(), discardsBefore + (beaten ? 1 : 0));
             } else if (choice < 7) {
-                game.PressColumn(k, choice == 5 ? MouseButton::Right : MouseButton::Middle);
+                if (choice == 5)
+                    game.MoveToEmptyColumn(k);
+                else
+                    game.LookAt(k);
                 QCOMPARE(game.Discards.size(), discardsBefore);
             } else if (choice < 9) {
                 game.Deal();
@@ -353,6 +364,39 @@ void TestRules::randomPlayKeepsInvariants()
         wins += game.Score == 48 ? 1 : 0;
     }
     qInfo("random play: %d of 5000 games won", wins);
+}
+
+// An action is legal exactly when it changes the board: over random games,
+// every throw-out, move and deal is tried on a copy of each position.
+void TestRules::legalActionsAreThoseThatChangeTheBoard()
+{
+    const auto piles = [](const Game &g) {
+        return std::vector<Game::Pile>{g.Stock,   g.Column1, g.Column2,
+                                       g.Column3, g.Column4, g.Discards};
+    };
+    std::vector<Action> every{{Action::Deal, 0}};
+    for (int k = 1; k <= 4; ++k)
+        every.insert(every.end(), {{Action::Discard, k}, {Action::Move, k}});
+    std::mt19937 rng(7);
+    SeedRandom(7);
+    Game game;
+    for (int g = 0; g < 300; ++g) {
+        game.NewGame();
+        for (int step = 0; step < 200; ++step) {
+            const Actions legal = LegalActions(game);
+            for (const Action &a : every) {
+                Game after = game;
+                Apply(after, a);
+                const bool listed = std::any_of(legal.begin(), legal.end(), [&](const Action &l) {
+                    return l.kind == a.kind && l.column == a.column;
+                });
+                QCOMPARE(listed, piles(after) != piles(game));
+            }
+            if (legal.empty())
+                break;
+            Apply(game, legal.list[rng() % unsigned(legal.count)]);
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TestRules)
