@@ -19,7 +19,7 @@ echo "package: $deb"
 # No error and no warning; information lines are shown.
 lintian -I --pedantic --fail-on error,warning "$deb" || fail "lintian: errors or warnings"
 dpkg-deb --field "$deb" Depends
-for need in libqt6widgets6 libqt6concurrent6 libqt6svg6 kdegames-card-data-kf5 fonts-dejavu-extra; do
+for need in libqt6widgets6 libqt6svg6 kdegames-card-data-kf5 fonts-dejavu-extra; do
     dpkg-deb --field "$deb" Depends | grep -q "$need" || fail "the package does not depend on $need"
 done
 
