@@ -15,11 +15,9 @@
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <numeric>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -175,19 +173,6 @@ void sortGroup(const QStringList &lines, const std::vector<qsizetype> &group,
     }
 }
 
-// A collator of its own for another thread, comparing as `collator` does.
-QCollator sameCollation(const QCollator &collator)
-{
-    QCollator own(collator.locale());
-    own.setCaseSensitivity(collator.caseSensitivity());
-    own.setNumericMode(collator.numericMode());
-    own.setIgnorePunctuation(collator.ignorePunctuation());
-    return own;
-}
-
-// Below this many lines a merge takes a few milliseconds on one thread.
-constexpr qsizetype ThreadedMergeLines = 20000;
-
 } // namespace
 
 QStringList MergeResult(const QStringList &table, const ResultEntry &entry,
@@ -219,34 +204,11 @@ QStringList MergeResult(const QStringList &table, const ResultEntry &entry,
         const int score = leadingScore(offered.at(i));
         (score < 0 ? others : byScore[std::size_t(score)]).push_back(i);
     }
-    // A long table is sorted a score at a time on a few threads, each with a
-    // collator of its own.
-    std::vector<std::vector<qsizetype>> sortedByScore(byScore.size());
-    std::atomic<std::size_t> nextScore = 0;
-    auto sortScores = [&](const QCollator &own) {
-        const LineOrder order(own);
-        for (std::size_t score; (score = nextScore++) < byScore.size();)
-            sortGroup(offered, byScore[score], order, &sortedByScore[score]);
-    };
-    const unsigned threads = offered.size() < ThreadedMergeLines
-                                 ? 1
-                                 : std::clamp(std::thread::hardware_concurrency(), 1U, 4U);
-    std::vector<QCollator> theirs; // made here: the first use of `collator` changes it
-    for (unsigned t = 1; t < threads; ++t)
-        theirs.push_back(sameCollation(collator));
-    std::vector<std::thread> helpers;
-    for (const QCollator &own : theirs) {
-        try {
-            helpers.emplace_back([&] { sortScores(own); });
-        } catch (const std::system_error &) {
-            break; // the threads there are share the work
-        }
-    }
-    sortScores(collator);
-    for (std::thread &helper : helpers)
-        helper.join();
-
     const LineOrder order(collator);
+    std::vector<std::vector<qsizetype>> sortedByScore(byScore.size());
+    for (std::size_t score = 0; score < byScore.size(); ++score)
+        sortGroup(offered, byScore[score], order, &sortedByScore[score]);
+
     std::vector<qsizetype> sorted; // ascending
     sorted.reserve(std::size_t(offered.size()));
     for (const std::vector<qsizetype> &group : sortedByScore)
