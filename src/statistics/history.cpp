@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 
+#include <algorithm>
 #include <cstring>
 
 #ifdef Q_OS_UNIX
@@ -214,6 +215,8 @@ HistoryRead ReadHistory(QByteArrayView bytes)
 {
     HistoryRead history;
     const char *const data = bytes.data();
+    // One game a line: room for them all at once.
+    history.games.reserve(std::size_t(std::count(bytes.begin(), bytes.end(), '\n')));
     qsizetype start = 0;
     while (start < bytes.size()) {
         const void *found = std::memchr(data + start, '\n', std::size_t(bytes.size() - start));
