@@ -13,8 +13,10 @@
 #include "replayview.h"
 #include "scatterlayer.h"
 #include "scoretable.h"
+#include "statystyki.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -122,6 +124,12 @@ TForm1::TForm1(BoardSeams seams, QWidget *parent)
 
     FormCreate();
     Form2 = new TForm2(this, TForm2::Build::Later);
+    FStatystyki = new TFStatystyki(this, TFStatystyki::Build::Later);
+    auto *statistics = new QAction(QStringLiteral("Statystyki"), this);
+    statistics->setObjectName(QStringLiteral("actStatystyki"));
+    statistics->setShortcut(Qt::Key_F3);
+    connect(statistics, &QAction::triggered, this, &TForm1::StatystykiClick);
+    addAction(statistics);
 
     // Keys: Enter clicks the focused button; the rest in keyPressEvent.
     ClickFocusedButtonOnEnter(this);
@@ -202,6 +210,8 @@ void TForm1::showEvent(QShowEvent *event)
 void TForm1::FormShow()
 {
     ScoreFile = m_seams.scoreFile();
+    FStatystyki->setHistoryFile(m_seams.historyFile ? m_seams.historyFile()
+                                                    : HistoryFileBeside(ScoreFile));
     if (QFileInfo::exists(ScoreFile) && !Form2->LoadScores(ScoreFile))
         return;
     SetDefaultPlayer();
@@ -223,6 +233,7 @@ bool TForm1::FormClose()
     // close tries again, unless the player chooses to end without this result.
     if (!saveScores() && !QuitWithoutSaving())
         return false;
+    recordGame();
     endReplay();
     m_analysis->cancel();
     cdtTerm();
@@ -339,6 +350,7 @@ void TForm1::columnMouseDown(int k, Qt::MouseButton button)
     default:
         break;
     }
+    noteAction(before);
     gameChanged();
     if (button == Qt::MiddleButton || m_game.Score == 48)
         return; // the last throw-out was told before the win message
@@ -353,6 +365,7 @@ void TForm1::PaintBox5Click()
 {
     const Game before = snapshot();
     m_game.Deal();
+    noteAction(before);
     gameChanged();
     const QString done = ChangeSentence(before, m_game);
     say(done.isEmpty() ? WhyNotDealt(before) : done);
@@ -443,6 +456,8 @@ void TForm1::stockDealt()
 
 void TForm1::gameWon()
 {
+    m_played = true;
+    recordGame(); // the moment the 48th card goes, before the message
     // What the board holds while the message is open, and the card that won.
     for (int k = 1; k <= 4; ++k)
         describe(columnArea(k), ColumnDescription(m_game.column(k)));
@@ -506,17 +521,63 @@ void TForm1::btnNowaClick()
     }
     if (!saveScores())
         return;
+    recordGame();
     m_resultLine.clear(); // the next game's first merge adds a line of its own
     SetDefaultPlayer();
     ui->Edit1->setEnabled(true);
     ui->btnWynik->setEnabled(true);
     m_game.NewGame();
+    startCounting();
 }
 
 void TForm1::btnWynikClick()
 {
     if (saveScores())
         Form2->ShowOver(this);
+}
+
+void TForm1::StatystykiClick()
+{
+    FStatystyki->ShowOver(this);
+}
+
+void TForm1::noteAction(const Game &before)
+{
+    const Game &now = m_game;
+    if (before.Stock != now.Stock || before.Discards != now.Discards ||
+        before.Column1 != now.Column1 || before.Column2 != now.Column2 ||
+        before.Column3 != now.Column3 || before.Column4 != now.Column4)
+        m_played = true;
+}
+
+void TForm1::startCounting()
+{
+    m_played = false;
+    m_recorded = false;
+    m_takeBacks = 0;
+    m_hintsUsed = 0;
+}
+
+void TForm1::recordGame()
+{
+    if (!m_played || m_recorded)
+        return;
+    m_recorded = true;
+    GameRecord game;
+    game.when = HistoryTime(QDateTime::currentDateTime());
+    game.score = m_game.Score;
+    game.takeBacks = m_takeBacks;
+    game.hints = m_hintsUsed;
+    // The deal's best score, where the analysis has settled it.
+    const Verdict &verdict = m_analysis->verdict();
+    if (m_game.Score == 48)
+        game.best = 48;
+    else if (m_analysis->state() == DealAnalysis::State::Done && verdict.outcome == Verdict::Won)
+        game.best = 48;
+    else if (m_analysis->state() == DealAnalysis::State::Done && verdict.outcome == Verdict::Lost &&
+             verdict.lowest == verdict.highest)
+        game.best = verdict.highest;
+    FStatystyki->Record(game);
 }
 
 void TForm1::btnPomocClick()

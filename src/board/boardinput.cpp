@@ -169,6 +169,7 @@ void TForm1::keyPressEvent(QKeyEvent *event)
     if (key == Qt::Key_Z) {
         const Game before = snapshot();
         if (m_game.TakeBack()) {
+            ++m_takeBacks;
             gameChanged();
             say(ChangeSentence(before, m_game, true));
         } else {

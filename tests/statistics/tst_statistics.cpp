@@ -3,6 +3,8 @@
 // figures, appends and resets, failures that cost the game nothing, and the
 // statistics window.
 
+#include "boardfixture.h"
+#include "boardtext.h"
 #include "figuretext.h"
 #include "history.h"
 #include "historychart.h"
@@ -96,6 +98,11 @@ private slots:
     void windowKeys();
     void resetAsksFirst();
     void chartBars();
+    void boardRecordsEachGameLeft();
+    void wonGameRecordedAtTheLastCardOnly();
+    void dealsBestScoreFromTheAnalysis();
+    void unwritableHistoryGivesOneBoxAndPlayGoesOn();
+    void f3ShowsTheWindowBesideTheBoard();
 };
 
 void TestStatistics::lineAsWritten()
@@ -520,6 +527,158 @@ void TestStatistics::chartBars()
     QCOMPARE(image.pixelColor(high.center()), HistoryChart::BarColour);
     QCOMPARE(image.pixelColor(win.center()), HistoryChart::WinColour);
     QCOMPARE(image.pixelColor(win.center().x(), win.top() - 1), chart.palette().base().color());
+}
+
+namespace {
+
+HistoryRead historyOf(const BoardFixture &f)
+{
+    return ReadHistory(readAll(f.form->statisticsWindow()->historyFile()));
+}
+
+void key(BoardFixture &f, Qt::Key k, Qt::KeyboardModifiers mods = {})
+{
+    QTest::keyClick(f.form.get(), k, mods);
+}
+
+} // namespace
+
+// A game is recorded when it is left if the player did anything in it; a
+// take-back counts, and nothing is recorded twice.
+void TestStatistics::boardRecordsEachGameLeft()
+{
+    BoardFixture f;
+    QCOMPARE(f.form->statisticsWindow()->historyFile(), f.dir.filePath("Tarvik.history"));
+    QTest::mouseClick(f.child("btnNowa"), Qt::LeftButton); // nothing done: nothing kept
+    key(f, Qt::Key_1);                                     // nothing to throw out either
+    key(f, Qt::Key_1, Qt::ControlModifier);                // nor to move
+    QTest::mouseClick(f.child("btnNowa"), Qt::LeftButton);
+    QVERIFY(!QFileInfo::exists(f.dir.filePath("Tarvik.history")));
+
+    key(f, Qt::Key_5); // a deal
+    QTest::mouseClick(f.child("btnNowa"), Qt::LeftButton);
+    HistoryRead history = historyOf(f);
+    QCOMPARE(int(history.games.size()), 1);
+    QCOMPARE(history.games[0].score, 0);
+    QCOMPARE(history.games[0].takeBacks, 0);
+    QCOMPARE(history.games[0].hints, 0);
+    QCOMPARE(history.games[0].dealtWinnable, false);
+    QCOMPARE(history.games[0].best, -1); // not settled
+    const QDateTime when =
+        QDateTime::fromString(QString::fromLatin1(history.games[0].when), Qt::ISODate);
+    QVERIFY(qAbs(when.secsTo(QDateTime::currentDateTime())) < 60);
+
+    // Two throw-outs, one taken back, then closing.
+    setBoard(f.game(), "5H 2C|9H|9C|KS", "3D 4D 5D 6D");
+    f.game().RedrawAll();
+    key(f, Qt::Key_1);
+    key(f, Qt::Key_Z, Qt::ControlModifier);
+    key(f, Qt::Key_1);
+    key(f, Qt::Key_1);
+    QCOMPARE(f.game().Score, 2);
+    QVERIFY(f.form->close());
+    history = historyOf(f);
+    QCOMPARE(int(history.games.size()), 2);
+    QCOMPARE(history.games[1].score, 2);
+    QCOMPARE(history.games[1].takeBacks, 1);
+    QCOMPARE(history.skipped, 0);
+}
+
+// Recorded the moment the 48th card goes (before the message is closed),
+// and not again when the game is left.
+void TestStatistics::wonGameRecordedAtTheLastCardOnly()
+{
+    BoardFixture f;
+    setBoard(f.game(), "AC|AD 2C|AH|AS");
+    fillPack(f.game());
+    f.game().RedrawAll();
+    int linesDuringBox = -1;
+    {
+        ModalCloser closer(Qt::Key_Return,
+                           [&] { linesDuringBox = int(historyOf(f).games.size()); });
+        key(f, Qt::Key_2);
+        QCOMPARE(closer.count(), 1);
+    }
+    QCOMPARE(linesDuringBox, 1);
+    QTest::mouseClick(f.child("btnNowa"), Qt::LeftButton);
+    QVERIFY(f.form->close());
+    const HistoryRead history = historyOf(f);
+    QCOMPARE(int(history.games.size()), 1);
+    QCOMPARE(history.games[0].score, 48);
+    QCOMPARE(history.games[0].best, 48);
+}
+
+void TestStatistics::dealsBestScoreFromTheAnalysis()
+{
+    BoardFixture f;
+    setBoard(f.game(), "AC KC|AD QC|AS|AH");
+    fillPack(f.game());
+    f.game().RedrawAll();
+    key(f, Qt::Key_2);
+    QTRY_VERIFY_WITH_TIMEOUT(f.child("PaintBox5")->toolTip().startsWith("Najwyższy"), 20000);
+    QVERIFY(f.form->close());
+    const HistoryRead history = historyOf(f);
+    QCOMPARE(int(history.games.size()), 1);
+    QCOMPARE(history.games[0].score, 47);
+    QCOMPARE(history.games[0].best, 47);
+}
+
+// A history in a folder the player cannot write to: one box in the run,
+// and every game goes on as before; the results file is written as ever.
+void TestStatistics::unwritableHistoryGivesOneBoxAndPlayGoesOn()
+{
+    REQUIRE_UNPRIVILEGED();
+    QTemporaryDir closed;
+    const QString history = closed.filePath("Tarvik.history");
+    QTemporaryDir dir;
+    BoardSeams seams;
+    seams.seed = 1234;
+    seams.clock = [] { return QTime(14, 7); };
+    seams.scoreFile = [&] { return dir.filePath("Tarvik.tvk"); };
+    seams.historyFile = [&] { return history; };
+    TForm1 form(seams);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(QFile::setPermissions(closed.path(), QFile::ReadOwner | QFile::ExeOwner));
+    ModalCloser closer;
+    auto *nowa = form.findChild<QPushButton *>("btnNowa");
+    for (int game = 0; game < 3; ++game) {
+        QTest::keyClick(&form, Qt::Key_5);
+        QCOMPARE(form.game().Stock.size(), std::size_t(44));
+        QTest::mouseClick(nowa, Qt::LeftButton);
+        QCOMPARE(form.game().Stock.size(), std::size_t(48)); // a new game all the same
+    }
+    QFile::setPermissions(closed.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(closer.count(), 1);
+    QCOMPARE(closer.box().text,
+             "Nie można zapisać historii gier w pliku " + QDir::toNativeSeparators(history) + ".");
+    QCOMPARE(closer.box().icon, QMessageBox::Critical);
+    QVERIFY(!QFileInfo::exists(history));
+    QCOMPARE(readAll(dir.filePath("Tarvik.tvk")), QByteArray("000 = Vav7\r\n"));
+}
+
+void TestStatistics::f3ShowsTheWindowBesideTheBoard()
+{
+    BoardFixture f;
+    writeAll(f.dir.filePath("Tarvik.history"), linesOf({game(48, 48), game(20)}));
+    TFStatystyki *window = f.form->statisticsWindow();
+    QVERIFY(!window->isVisible());
+    QSignalSpy loaded(window, &TFStatystyki::loaded);
+    f.child("Edit1")->setFocus(); // F3 works from the name box too
+    QTest::keyClick(f.child("Edit1"), Qt::Key_F3);
+    QVERIFY(window->isVisible());
+    QVERIFY(loaded.wait());
+    QCOMPARE(window->findChild<QLabel *>("lblRozegrane")->text(), QString("2"));
+    // The board at its design place leaves no room on its right: on its left.
+    QCOMPARE(window->frameGeometry().right(), f.form->frameGeometry().left() - 1);
+    QVERIFY(window->screen()->availableGeometry().contains(window->frameGeometry()));
+    QVERIFY(!window->isModal());
+
+    // Open beside the board, it follows each game recorded.
+    key(f, Qt::Key_5);
+    QTest::mouseClick(f.child("btnNowa"), Qt::LeftButton);
+    QVERIFY(loaded.wait());
+    QCOMPARE(window->findChild<QLabel *>("lblRozegrane")->text(), QString("3"));
 }
 
 QTEST_MAIN(TestStatistics)
