@@ -68,8 +68,13 @@ void HistoryChart::paintEvent(QPaintEvent *)
         p.drawText(QRect(centre - 20, area.bottom() + 3, 40, text), Qt::AlignCenter,
                    QString::number(score));
     }
+    // The scale: a faint line at the top, the highest count over it.
     const int most = *std::max_element(m_scores.cbegin(), m_scores.cend());
-    if (most > 0)
+    if (most > 0) {
+        p.setPen(QPen(palette().mid().color(), 1, Qt::DotLine));
+        p.drawLine(area.left(), area.top(), area.right(), area.top());
+        p.setPen(palette().text().color());
         p.drawText(QRect(area.left(), 0, area.width(), text), Qt::AlignLeft | Qt::AlignVCenter,
                    PolishGames(most));
+    }
 }
