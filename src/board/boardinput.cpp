@@ -274,7 +274,7 @@ void TForm1::keyPressEvent(QKeyEvent *event)
     const bool functionKey = key >= Qt::Key_F1 && key <= Qt::Key_F35;
     const bool menuKey = key == Qt::Key_F10 && mods == Qt::ShiftModifier;
     if (QAction *action = actionForKey(combination);
-        (action || menuKey) && (functionKey || !ui->Edit1->hasFocus())) {
+        (action || menuKey) && ((action && functionKey) || !ui->Edit1->hasFocus())) {
         event->accept();
         if (repeated(event))
             return;

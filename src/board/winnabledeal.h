@@ -44,9 +44,10 @@ class WinnableDeal : public QObject
     Q_OBJECT
 
 public:
-    // Positions one try may visit: a few milliseconds; half the deals are
-    // won and most wins are found well within it.
-    static constexpr std::uint64_t Budget = 100'000;
+    // Positions one try may visit: a few milliseconds. Half the deals are
+    // won and most of those wins are found well within it; a deal left open
+    // costs less as the next try than as a longer search (docs/development.md).
+    static constexpr std::uint64_t Budget = 10'000;
     // How long a request may search before it gives up.
     static constexpr std::chrono::milliseconds Limit{4000};
 
