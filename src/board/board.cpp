@@ -583,6 +583,7 @@ bool TForm1::newGame(DealChoice choice, std::uint32_t number, const Verdict *pro
         break;
     case DealChoice::ForAWin:
         deal(number, proof);
+        say(dealName() + u'.'); // the search was told; now what it found
         break;
     }
     return true;
