@@ -1665,6 +1665,14 @@ void TestMainWindow::boardMenuOpensOffThePiles()
                       menu->actionGeometry(boardAction(f, "Cofnij")).center());
     QVERIFY(!menu->isVisible());
     QCOMPARE(columnsText(f.game()), QString("5H 6H 7H|9H|-|KS")); // nothing to take back
+
+    // The menu's keys take none from the buttons: Alt+P still clicks "Pomoc".
+    ModalCloser closer(Qt::Key_Escape);
+    type(f, Qt::Key_P, Qt::AltModifier);
+    QTRY_COMPARE(closer.count(), 1);
+    QCOMPARE(closer.box().title, QString("Pomoc"));
+    type(f, Qt::Key_F1);
+    QTRY_COMPARE(closer.count(), 2);
 }
 
 // "Nowa gra do wygrania" searches while the window goes on: a search that
