@@ -10,6 +10,7 @@
 #include "historychart.h"
 #include "modalbox.h"
 #include "statystyki.h"
+#include "solver.h"
 #include "testfiles.h"
 
 #include <QAccessible>
@@ -101,6 +102,7 @@ private slots:
     void boardRecordsEachGameLeft();
     void wonGameRecordedAtTheLastCardOnly();
     void dealsBestScoreFromTheAnalysis();
+    void everyNewGamePathRecordsTheGameLeft();
     void unwritableHistoryGivesOneBoxAndPlayGoesOn();
     void f3ShowsTheWindowBesideTheBoard();
 };
@@ -550,11 +552,15 @@ void TestStatistics::boardRecordsEachGameLeft()
     BoardFixture f;
     QCOMPARE(f.form->statisticsWindow()->historyFile(), f.dir.filePath("Tarvik.history"));
     QTest::mouseClick(f.child("btnNowa"), Qt::LeftButton); // nothing done: nothing kept
-    key(f, Qt::Key_1);                                     // nothing to throw out either
-    key(f, Qt::Key_1, Qt::ControlModifier);                // nor to move
+    setBoard(f.game(), "5H|9C|2D|KS", "3D 4D 5D 6D");
+    f.game().RedrawAll();
+    key(f, Qt::Key_1);                      // nothing to throw out
+    key(f, Qt::Key_1, Qt::ControlModifier); // nor an empty column to move to
     QTest::mouseClick(f.child("btnNowa"), Qt::LeftButton);
     QVERIFY(!QFileInfo::exists(f.dir.filePath("Tarvik.history")));
 
+    const std::optional<std::uint32_t> number = f.form->dealNumber();
+    QVERIFY(number);
     key(f, Qt::Key_5); // a deal
     QTest::mouseClick(f.child("btnNowa"), Qt::LeftButton);
     HistoryRead history = historyOf(f);
@@ -562,6 +568,7 @@ void TestStatistics::boardRecordsEachGameLeft()
     QCOMPARE(history.games[0].score, 0);
     QCOMPARE(history.games[0].takeBacks, 0);
     QCOMPARE(history.games[0].hints, 0);
+    QCOMPARE(history.games[0].deal, *number);
     QCOMPARE(history.games[0].dealtWinnable, false);
     QCOMPARE(history.games[0].best, -1); // not settled
     const QDateTime when =
@@ -621,6 +628,35 @@ void TestStatistics::dealsBestScoreFromTheAnalysis()
     QCOMPARE(int(history.games.size()), 1);
     QCOMPARE(history.games[0].score, 47);
     QCOMPARE(history.games[0].best, 47);
+}
+
+// "Jeszcze raz" and "do wygrania" leave the game as "Nowa gra" does; a deal
+// dealt to be won is recorded as such, its best score 48.
+void TestStatistics::everyNewGamePathRecordsTheGameLeft()
+{
+    BoardFixture f(true, [](const Game &, std::uint64_t, const std::function<bool()> &) {
+        Verdict won;
+        won.outcome = Verdict::Won;
+        return won;
+    });
+    const std::uint32_t first = *f.form->dealNumber();
+    key(f, Qt::Key_5);
+    key(f, Qt::Key_R, Qt::ControlModifier); // this deal again
+    QCOMPARE(*f.form->dealNumber(), first);
+    key(f, Qt::Key_5);
+    key(f, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier); // a deal to win
+    QTRY_VERIFY(f.form->dealtForAWin());
+    const std::uint32_t winnable = *f.form->dealNumber();
+    key(f, Qt::Key_5);
+    QTest::mouseClick(f.child("btnNowa"), Qt::LeftButton);
+    const HistoryRead history = historyOf(f);
+    QCOMPARE(int(history.games.size()), 3);
+    QCOMPARE(history.games[0].deal, first);
+    QCOMPARE(history.games[1].deal, first);
+    QVERIFY(!history.games[1].dealtWinnable);
+    QCOMPARE(history.games[2].deal, winnable);
+    QVERIFY(history.games[2].dealtWinnable);
+    QCOMPARE(history.games[2].best, 48);
 }
 
 // A history in a folder the player cannot write to: one box in the run,
