@@ -51,8 +51,6 @@ public:
 
     // The figures last read (on a worker thread: see `loaded`).
     const HistoryFigures &figures() const { return m_figures; }
-    // True while a read is under way.
-    bool reading() const { return m_watcher.isRunning() || m_again; }
 
     // Today, for the name of a history kept aside by "Wyzeruj"; tests set it.
     std::function<QDate()> today = [] { return QDate::currentDate(); };
