@@ -313,8 +313,9 @@ bool readFile(const QString &name, Table &table, bool preferred, qint64 *kept)
             continue;
         Deal d;
         std::string wrong = readRecord(line, &d);
-        // A table holds the verdicts of one set of rules.
-        if (wrong.empty() && table.rulesFrom.line > 0 && d.rules != table.rules)
+        // A table holds the verdicts of one set of rules (the players play
+        // this game's own in every run).
+        if (wrong.empty() && d.solved && table.rulesFrom.line > 0 && d.rules != table.rules)
             wrong = "searched under the rules " + rulesText(d.rules) + ", not " +
                     rulesText(table.rules) + " as " + where(table.rulesFrom);
         if (!wrong.empty()) {
@@ -322,7 +323,7 @@ bool readFile(const QString &name, Table &table, bool preferred, qint64 *kept)
                          wrong.c_str());
             return false;
         }
-        if (table.rulesFrom.line == 0) {
+        if (d.solved && table.rulesFrom.line == 0) {
             table.rules = d.rules;
             table.rulesFrom = {name, number};
         }

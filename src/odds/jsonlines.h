@@ -53,8 +53,8 @@ public:
 
     std::vector<std::string> disagreements;
     int open = 0; // disagreements no preferred file settles
-    // The rules of every record, and where the first was read (line 0: none
-    // read yet).
+    // The rules of every solver's record, and where the first was read (line
+    // 0: none read yet).
     std::optional<Rules> rules;
     Source rulesFrom;
 

@@ -61,8 +61,9 @@ int report(const std::vector<Deal> &deals, std::uint64_t budget, std::uint64_t r
                         "more can be done, no column's only card moved%s; the players play "
                         "this game's own\n",
                         RulesName(r).c_str(), but.c_str());
-        } else
+        } else {
             std::printf("rules: this game's own\n");
+        }
     }
     std::printf("player       won     95%% interval     mean   "
                 "  0-7    8-15   16-23   24-31   32-39   40-47      48\n");
