@@ -843,12 +843,13 @@ void TestOdds::bookRulesInTheFileAndTheTable()
     QCOMPARE(rows(merged), rows(output));
     QVERIFY(merged.contains("\nrules: book: "));
 
-    const QByteArray free = run(
+    const QByteArray freerOutput = run(
         {"--book-rules", "--deal-any-time", "--move-only-card", "--deals", "3", "--out", freer});
-    QVERIFY2(free.contains("\nrules: book+deal-any-time+move-only-card: every beaten card out at "
-                           "once, a deal only when nothing more can be done, no column's only "
-                           "card moved; but a deal at any time, a column's only card may move;"),
-             free.constData());
+    QVERIFY2(
+        freerOutput.contains("\nrules: book+deal-any-time+move-only-card: every beaten card out at "
+                             "once, a deal only when nothing more can be done, no column's only "
+                             "card moved; but a deal at any time, a column's only card may move;"),
+        freerOutput.constData());
     QCOMPARE(firstDeal(freer).value("rules").toString(),
              QString("book+deal-any-time+move-only-card"));
 
