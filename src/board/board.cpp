@@ -9,6 +9,8 @@
 #include "cdt.h"
 #include "errorbox.h"
 #include "forms.h"
+#include "hintlayer.h"
+#include "hintworker.h"
 #include "pomoc.h"
 #include "replayview.h"
 #include "scatterlayer.h"
@@ -98,6 +100,8 @@ TForm1::TForm1(BoardSeams seams, QWidget *parent)
 
     m_scatter = new ScatterLayer(this);
     m_scatter->setGeometry(rect());
+    m_hintLayer = new HintLayer(this);
+    m_hintLayer->setGeometry(rect());
     ui->Panel1->raise();
 
     connect(ui->PaintBox1, &PaintBox::paint, this, &TForm1::PaintBox1Paint);
@@ -117,6 +121,11 @@ TForm1::TForm1(BoardSeams seams, QWidget *parent)
 
     m_analysis = new DealAnalysis(this);
     connect(m_analysis, &DealAnalysis::changed, this, &TForm1::updateStockTip);
+    m_hinter = new HintWorker(m_seams.hint, this);
+    connect(m_hinter, &HintWorker::ready, this, &TForm1::hintReady);
+    m_hintWait.setSingleShot(true);
+    m_hintWait.setInterval(300);
+    connect(&m_hintWait, &QTimer::timeout, this, &TForm1::hintWaiting);
     m_replayTimer.setInterval(400);
     connect(&m_replayTimer, &QTimer::timeout, this, &TForm1::replayStep);
 
@@ -225,6 +234,7 @@ bool TForm1::FormClose()
         return false;
     endReplay();
     m_analysis->cancel();
+    dropHint();
     cdtTerm();
     killTimer(m_timer1);
     m_timer1 = 0;
@@ -268,6 +278,8 @@ void TForm1::FormResize()
 {
     if (m_scatter)
         m_scatter->setGeometry(rect());
+    if (m_hintLayer)
+        m_hintLayer->setGeometry(rect());
     update();
 }
 
@@ -360,6 +372,9 @@ void TForm1::PaintBox5Click()
 
 void TForm1::gameChanged()
 {
+    // The hint stays for as long as the board does not change.
+    if (!SamePiles(m_game, m_hinter->asked()))
+        dropHint();
     m_analysis->gameChanged(m_game);
     updateStockTip();
 }
@@ -399,6 +414,10 @@ void TForm1::layoutBoard()
     // Hand-set piles (tests) count as a fresh deal too.
     if (m_analysis)
         m_analysis->setFirstPosition(m_game);
+    if (m_hinter) {
+        dropHint();
+        m_hintsUsed = 0;
+    }
 }
 
 void TForm1::placeAreas()

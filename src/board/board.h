@@ -4,6 +4,7 @@
 // The main window: the board of one game, its bottom panel, and the life of
 // the program from the first deal to the last save.
 
+#include "actions.h"
 #include "game.h"
 
 #include <QTime>
@@ -20,6 +21,8 @@ class TForm1;
 }
 class Announcer;
 class DealAnalysis;
+class HintLayer;
+class HintWorker;
 class QMenu;
 class PaintBox;
 class ReplayView;
@@ -31,6 +34,8 @@ struct BoardSeams {
     std::optional<std::uint32_t> seed;  // default: the time of day
     std::function<QTime()> clock;       // default: the local time
     std::function<QString()> scoreFile; // default: DefaultScoreFile()
+    // default: HintFor
+    std::function<std::optional<Action>(const Game &, const std::function<bool()> &)> hint;
 };
 
 class TForm1 : public QWidget, private GameView
@@ -50,6 +55,9 @@ public:
     int stockFrameShown() const { return m_stockFrame; }
     // True while F2 replays a winning line.
     bool replaying() const { return m_replay != nullptr; }
+    // The hints this game has shown: a hint asked again before the next
+    // action that changes the board counts once.
+    int hintsUsed() const { return m_hintsUsed; }
 
     int CardWidth = 0;
     int CardHeight = 0;
@@ -114,7 +122,12 @@ private:
     void readBoard();
     void pileKey(int pile, bool shift); // Enter (a left click) or Shift+Enter on pile 0..5
     void tellTheEnd();                  // the game is over, and what the deal allowed
-    Game snapshot() const;              // the game as it stands, for comparing
+    void askHint();                     // H: the hint, worked out off the window's thread
+    void hintReady(const std::optional<Action> &hint);
+    void hintWaiting(); // the hint takes a while: the tooltip says so
+    void dropHint();    // the hint goes, and one being worked out says nothing
+    QRect hintTarget(const std::optional<Action> &hint) const;
+    Game snapshot() const; // the game as it stands, for comparing
     void columnMouseDown(int k, Qt::MouseButton button);
     PaintBox *columnArea(int k) const;
     QRect discardRow() const;
@@ -139,8 +152,13 @@ private:
     Announcer *m_announcer = nullptr;
     QMenu *m_menu = nullptr; // the board's own, for a screen reader
     DealAnalysis *m_analysis = nullptr;
-    int m_toldState = 0; // the analysis' state last told
-    QString m_untold;    // said while the win message is open
+    HintWorker *m_hinter = nullptr;
+    HintLayer *m_hintLayer = nullptr;
+    QTimer m_hintWait;          // until "Sprawdzam…"
+    int m_hintsUsed = 0;        // in this game
+    bool m_hintCounted = false; // for the position the last hint was asked for
+    int m_toldState = 0;        // the analysis' state last told
+    QString m_untold;           // said while the win message is open
     std::unique_ptr<ReplayView> m_replayView;
     std::unique_ptr<Game> m_replay; // while F2 replays a winning line
     std::size_t m_replayStep = 0;

@@ -21,9 +21,10 @@ struct BoardFixture {
     QTime now{14, 7};
     std::unique_ptr<TForm1> form;
 
-    explicit BoardFixture(bool show = true)
+    explicit BoardFixture(bool show = true, decltype(BoardSeams::hint) hint = {})
     {
         BoardSeams seams;
+        seams.hint = std::move(hint);
         seams.seed = 1234;
         seams.clock = [this] { return now; };
         seams.scoreFile = [this] { return scoreFile(); };

@@ -5,9 +5,52 @@
 #include "boardfixture.h"
 #include "boardspeech.h"
 #include "boardtext.h"
+#include "forms.h"
+#include "hint.h"
 #include "line.h"
 
+#include <QAccessible>
 #include <QTest>
+#include <QToolTip>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// A screen reader running while it lives; `heard` the sentences said.
+struct ScreenReader {
+    QStringList heard;
+    QObject listening;
+    ScreenReader()
+    {
+        UseScreenReaderRoles();
+        QAccessible::setActive(true);
+    }
+    ~ScreenReader() { QAccessible::setActive(false); }
+    void listen(BoardFixture &f)
+    {
+        QObject::connect(f.form->findChild<Announcer *>(), &Announcer::said, &listening,
+                         [this](const QString &sentence) { heard << sentence; });
+    }
+};
+
+// The stock out and one card to throw out: the seven of hearts, beaten by
+// the ace; nothing else on the board moves, so it stands still.
+void oneThrowOutLeft(Game &game)
+{
+    setBoard(game, "AC 5C|AD 7H|AH|AS KS");
+    fillPack(game); // 45 cards thrown out
+    game.RedrawAll();
+}
+
+void pressH(BoardFixture &f)
+{
+    QTest::keyClick(f.form->windowHandle(), Qt::Key_H);
+}
+
+} // namespace
 
 class TestHint : public QObject
 {
@@ -16,6 +59,10 @@ class TestHint : public QObject
 private slots:
     void sentences_data();
     void sentences();
+    void outlineGoesAndLeavesTheBoardAsItWas_data();
+    void outlineGoesAndLeavesTheBoardAsItWas();
+    void nextActionEndsTheHint();
+    void windowNeverWaitsAndAStaleHintIsDropped();
 };
 
 // Each rank as the object of the sentence, in both sentences that name a
@@ -58,6 +105,104 @@ void TestHint::sentences()
     const std::optional<Action> action =
         line.empty() ? std::nullopt : std::optional<Action>(line.front());
     QCOMPARE(HintSentence(game, action), sentence);
+}
+
+// H outlines the card to act on (or the stock), says the hint and shows it
+// in a tooltip; two seconds later the outline is gone and the window shows
+// what it showed before, pixel for pixel.
+void TestHint::outlineGoesAndLeavesTheBoardAsItWas_data()
+{
+    QTest::addColumn<bool>("stockOut");
+    QTest::newRow("a throw-out, the stock out") << true;
+    QTest::newRow("the first position of a deal") << false;
+}
+
+void TestHint::outlineGoesAndLeavesTheBoardAsItWas()
+{
+    QFETCH(bool, stockOut);
+    ScreenReader reader;
+    BoardFixture f;
+    reader.listen(f);
+    if (stockOut)
+        oneThrowOutLeft(f.game());
+    const QString sentence = HintSentence(f.game(), HintFor(f.game()));
+    if (stockOut)
+        QCOMPARE(sentence, QString("Podpowiedź: odrzuć siódemkę kier ze stosu 2."));
+    auto *layer = f.child("HintLayer");
+    const QImage before = backingStoreOf(f.form.get());
+
+    pressH(f);
+    QTRY_VERIFY(layer->isVisible());
+    QCOMPARE(QToolTip::text(), sentence);
+    QCOMPARE(reader.heard.value(reader.heard.size() - 1), sentence);
+    if (stockOut) { // the outline lies around the seven of hearts, and only there
+        const QImage during = backingStoreOf(f.form.get());
+        const QRect seven(71, 32, 71, 96);
+        QVERIFY(part(during, seven.adjusted(-3, -3, 3, 3)) !=
+                part(before, seven.adjusted(-3, -3, 3, 3)));
+        QCOMPARE(part(during, QRect(0, 200, 563, 244)), part(before, QRect(0, 200, 563, 244)));
+    }
+    QCOMPARE(f.form->hintsUsed(), 1);
+    pressH(f); // the same board: the same hint, counted once
+    QTRY_COMPARE(reader.heard.count(sentence), 2);
+    QCOMPARE(f.form->hintsUsed(), 1);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!layer->isVisible(), 3000);
+    if (stockOut) // the board above the panel, where the score label ticks
+        QCOMPARE(part(backingStoreOf(f.form.get()), QRect(0, 0, 563, 410)),
+                 part(before, QRect(0, 0, 563, 410)));
+    QCOMPARE_BOARD(f);
+    f.game().NewGame();
+    QCOMPARE(f.form->hintsUsed(), 0);
+}
+
+// Throwing the card out ends the hint at once.
+void TestHint::nextActionEndsTheHint()
+{
+    BoardFixture f;
+    oneThrowOutLeft(f.game());
+    auto *layer = f.child("HintLayer");
+    pressH(f);
+    QTRY_VERIFY(layer->isVisible());
+    QTest::keyClick(f.form->windowHandle(), Qt::Key_2);
+    QVERIFY(!layer->isVisible());
+    QTRY_VERIFY(!QToolTip::isVisible()); // it fades
+    QCOMPARE(f.game().Discards.back(), cardCode("7H"));
+    QCOMPARE_BOARD(f);
+    // The next hint is for the board as it is now, and counts again.
+    pressH(f);
+    QTRY_VERIFY(layer->isVisible());
+    QCOMPARE(QToolTip::text(), QString("Podpowiedź: nic więcej nie da się tu zrobić."));
+    QCOMPARE(f.form->hintsUsed(), 2);
+}
+
+// A hint that takes long: the window says "Sprawdzam…" and goes on, the
+// player acts, and the hint for the board gone by is stopped and says nothing.
+void TestHint::windowNeverWaitsAndAStaleHintIsDropped()
+{
+    std::atomic<bool> started = false, stopped = false;
+    BoardFixture f(true, [&](const Game &, const std::function<bool()> &keepGoing) {
+        started = true;
+        while (keepGoing())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        stopped = true;
+        return std::optional<Action>(Action{Action::Deal, 0});
+    });
+    ScreenReader reader;
+    reader.listen(f);
+    oneThrowOutLeft(f.game());
+    auto *layer = f.child("HintLayer");
+    pressH(f);
+    QTRY_VERIFY(started);
+    QTRY_COMPARE(QToolTip::text(), QString("Sprawdzam…"));
+    QTest::keyClick(f.form->windowHandle(), Qt::Key_2); // while the hint is worked out
+    QCOMPARE(f.game().Discards.back(), cardCode("7H"));
+    QTRY_VERIFY(stopped);
+    QTest::qWait(100);
+    QVERIFY(!layer->isVisible());
+    QTRY_VERIFY(!QToolTip::isVisible());
+    QCOMPARE(reader.heard.filter("Podpowiedź"), QStringList());
+    QCOMPARE(f.form->hintsUsed(), 0);
 }
 
 QTEST_MAIN(TestHint)
