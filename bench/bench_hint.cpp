@@ -74,6 +74,29 @@ int main(int argc, char *argv[])
     report("hint, cards in the stock", hintStock);
     report("hint, the stock out", hintOut);
     report("expert's choice, same", expert);
+    // Just after the last deal, played to there by throwing out whatever can
+    // be thrown out and otherwise moving or dealing at random: more left to
+    // do once the stock is out than the sensible player leaves.
+    std::vector<double> lastDeal;
+    for (std::uint32_t seed = 1; seed <= 2000; ++seed) {
+        SeedRandom(seed);
+        Game game;
+        game.NewGame();
+        std::mt19937 rng(seed);
+        while (!game.Stock.empty()) {
+            const Actions actions = LegalActions(game);
+            const Action *chosen = &actions.list[rng() % unsigned(actions.count)];
+            for (const Action &a : actions) {
+                if (a.kind == Action::Discard)
+                    chosen = &a;
+            }
+            Apply(game, *chosen);
+        }
+        const auto t = Clock::now();
+        HintFor(game);
+        lastDeal.push_back(secondsSince(t));
+    }
+    report("hint, after a last deal", lastDeal);
     std::printf("%d positions with nothing left worth doing\n", nothing);
     std::sort(hint.begin(), hint.end());
     const double p99 = hint[std::size_t(0.99 * double(hint.size() - 1) + 0.5)];
