@@ -47,6 +47,7 @@ QString WhyNotDealt(const Game &game);
 // nie da się tu zrobić."
 QString HintSentence(const Game &game, const std::optional<Action> &hint);
 
-// The whole board in a few sentences: the four columns, the stock, the
-// discard row and the score.
-QString BoardSentence(const Game &game);
+// The whole board in a few sentences: the four columns, the stock (and
+// `deal`, the sentence that names the deal, after it), the discard row and
+// the score.
+QString BoardSentence(const Game &game, const QString &deal = QString());

@@ -10,6 +10,8 @@
 #include "line.h"
 
 #include <QAccessible>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QToolTip>
 
@@ -63,6 +65,7 @@ private slots:
     void outlineGoesAndLeavesTheBoardAsItWas();
     void nextActionEndsTheHint();
     void windowNeverWaitsAndAStaleHintIsDropped();
+    void menuGivesTheHintAndTheNameBoxKeepsItsH();
 };
 
 // Each rank as the object of the sentence, in both sentences that name a
@@ -181,7 +184,7 @@ void TestHint::nextActionEndsTheHint()
 void TestHint::windowNeverWaitsAndAStaleHintIsDropped()
 {
     std::atomic<bool> started = false, stopped = false;
-    BoardFixture f(true, [&](const Game &, const std::function<bool()> &keepGoing) {
+    BoardFixture f(true, {}, [&](const Game &, const std::function<bool()> &keepGoing) {
         started = true;
         while (keepGoing())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -203,6 +206,37 @@ void TestHint::windowNeverWaitsAndAStaleHintIsDropped()
     QTRY_VERIFY(!QToolTip::isVisible());
     QCOMPARE(reader.heard.filter("Podpowiedź"), QStringList());
     QCOMPARE(f.form->hintsUsed(), 0);
+}
+
+// "Podpowiedź" in the board's menu gives the hint as H does (a player with
+// the mouse alone has it too); typed into the name box, H is a letter.
+void TestHint::menuGivesTheHintAndTheNameBoxKeepsItsH()
+{
+    BoardFixture f;
+    oneThrowOutLeft(f.game());
+    auto *layer = f.child("HintLayer");
+    auto *name = f.child<QLineEdit>("Edit1");
+    name->setEnabled(true);
+    name->setFocus();
+    name->clear();
+    QTest::keyClick(name, Qt::Key_H);
+    QCOMPARE(name->text(), QString("h"));
+    QTest::qWait(50);
+    QVERIFY(!layer->isVisible());
+
+    QTest::mouseClick(f.form->windowHandle(), Qt::RightButton, {}, QPoint(400, 200));
+    auto *menu = f.form->findChild<QMenu *>("BoardMenu");
+    QVERIFY(menu && menu->isVisible());
+    QAction *hint = nullptr;
+    for (QAction *a : menu->actions()) {
+        if (a->text() == QString("Podpowiedź"))
+            hint = a;
+    }
+    QVERIFY(hint && hint->isEnabled());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(hint).center());
+    QTRY_VERIFY(layer->isVisible());
+    QCOMPARE(QToolTip::text(), QString("Podpowiedź: odrzuć siódemkę kier ze stosu 2."));
+    QCOMPARE(f.form->hintsUsed(), 1);
 }
 
 QTEST_MAIN(TestHint)
