@@ -10,6 +10,8 @@
 #include "dealnumber.h"
 #include "errorbox.h"
 #include "forms.h"
+#include "hintlayer.h"
+#include "hintworker.h"
 #include "pomoc.h"
 #include "replayview.h"
 #include "scatterlayer.h"
@@ -102,6 +104,8 @@ TForm1::TForm1(BoardSeams seams, QWidget *parent)
 
     m_scatter = new ScatterLayer(this);
     m_scatter->setGeometry(rect());
+    m_hintLayer = new HintLayer(this);
+    m_hintLayer->setGeometry(rect());
     ui->Panel1->raise();
 
     connect(ui->PaintBox1, &PaintBox::paint, this, &TForm1::PaintBox1Paint);
@@ -121,6 +125,11 @@ TForm1::TForm1(BoardSeams seams, QWidget *parent)
 
     m_analysis = new DealAnalysis(this);
     connect(m_analysis, &DealAnalysis::changed, this, &TForm1::updateStockTip);
+    m_hinter = new HintWorker(m_seams.hint, this);
+    connect(m_hinter, &HintWorker::ready, this, &TForm1::hintReady);
+    m_hintWait.setSingleShot(true);
+    m_hintWait.setInterval(300);
+    connect(&m_hintWait, &QTimer::timeout, this, &TForm1::hintWaiting);
     m_winnable = new WinnableDeal(m_seams.winSearch, this);
     connect(m_winnable, &WinnableDeal::found, this,
             [this](std::uint32_t number, const Verdict &proof) {
@@ -150,6 +159,7 @@ TForm1::TForm1(BoardSeams seams, QWidget *parent)
         "5 \u2013 dokłada karty z talii,\n"
         "Ctrl+Z \u2013 cofa ostatnie odrzucenie lub przeniesienie od rozdania,\n"
         "F2 \u2013 po skończonej grze, którą dało się wygrać, pokazuje, jak to zrobić,\n"
+        "H \u2013 podpowiedź: obwodzi kartę, którą warto teraz zagrać, i mówi, co z nią zrobić,\n"
         "F3 \u2013 statystyki rozegranych gier (także w polu gracza),\n"
         "Enter \u2013 naciska przycisk, który jest aktywny,\n"
         "Menu lub Shift+F10 \u2013 menu planszy (także prawy przycisk myszy\n"
@@ -244,6 +254,7 @@ bool TForm1::FormClose()
     recordGame();
     endReplay();
     m_analysis->cancel();
+    dropHint();
     ++m_winRequest;
     m_winnable->cancel();
     searchEnded();
@@ -290,6 +301,8 @@ void TForm1::FormResize()
 {
     if (m_scatter)
         m_scatter->setGeometry(rect());
+    if (m_hintLayer)
+        m_hintLayer->setGeometry(rect());
     update();
 }
 
@@ -384,6 +397,9 @@ void TForm1::PaintBox5Click()
 
 void TForm1::gameChanged()
 {
+    // The hint stays for as long as the board does not change.
+    if (!SamePiles(m_game, m_hinter->asked()))
+        dropHint();
     m_analysis->gameChanged(m_game);
     updateStockTip();
 }
@@ -452,6 +468,10 @@ void TForm1::layoutBoard()
     // Hand-set piles (tests) count as a fresh deal too.
     if (m_analysis)
         m_analysis->setFirstPosition(m_game);
+    if (m_hinter) {
+        dropHint();
+        m_hintsUsed = 0;
+    }
 }
 
 void TForm1::placeAreas()
@@ -692,10 +712,7 @@ void TForm1::StatystykiClick()
 
 void TForm1::noteAction(const Game &before)
 {
-    const Game &now = m_game;
-    if (before.Stock != now.Stock || before.Discards != now.Discards ||
-        before.Column1 != now.Column1 || before.Column2 != now.Column2 ||
-        before.Column3 != now.Column3 || before.Column4 != now.Column4)
+    if (!SamePiles(before, m_game))
         m_played = true;
 }
 

@@ -4,6 +4,7 @@
 // The main window: the board of one game, its bottom panel, and the life of
 // the program from the first deal to the last save.
 
+#include "actions.h"
 #include "game.h"
 
 #include <QKeySequence>
@@ -24,6 +25,8 @@ class TForm1;
 }
 class Announcer;
 class DealAnalysis;
+class HintLayer;
+class HintWorker;
 class QAction;
 class QMenu;
 class PaintBox;
@@ -40,10 +43,12 @@ using WinSearch =
 
 // What the main window takes from its surroundings; tests replace them.
 struct BoardSeams {
-    std::optional<std::uint32_t> seed;    // default: the time of day in ms
-    std::function<QTime()> clock;         // default: the local time
-    std::function<QString()> scoreFile;   // default: DefaultScoreFile()
-    WinSearch winSearch;                  // default: SolveForAWin
+    std::optional<std::uint32_t> seed;  // default: the time of day in ms
+    std::function<QTime()> clock;       // default: the local time
+    std::function<QString()> scoreFile; // default: DefaultScoreFile()
+    WinSearch winSearch;                // default: SolveForAWin
+    // default: HintFor
+    std::function<std::optional<Action>(const Game &, const std::function<bool()> &)> hint;
     std::function<QString()> historyFile; // default: beside the results file
 };
 
@@ -65,6 +70,9 @@ public:
     int stockFrameShown() const { return m_stockFrame; }
     // True while F2 replays a winning line.
     bool replaying() const { return m_replay != nullptr; }
+    // The hints this game has shown: a hint asked again before the next
+    // action that changes the board counts once.
+    int hintsUsed() const { return m_hintsUsed; }
 
     // The number that dealt the game, its seed; none for piles set by hand.
     std::optional<std::uint32_t> dealNumber() const { return m_dealNumber; }
@@ -172,7 +180,12 @@ private:
     void readBoard();
     void pileKey(int pile, bool shift); // Enter (a left click) or Shift+Enter on pile 0..5
     void tellTheEnd();                  // the game is over, and what the deal allowed
-    Game snapshot() const;              // the game as it stands, for comparing
+    void askHint();                     // H: the hint, worked out off the window's thread
+    void hintReady(const std::optional<Action> &hint);
+    void hintWaiting(); // the hint takes a while: the tooltip says so
+    void dropHint();    // the hint goes, and one being worked out says nothing
+    QRect hintTarget(const std::optional<Action> &hint) const;
+    Game snapshot() const; // the game as it stands, for comparing
     void columnMouseDown(int k, Qt::MouseButton button);
     PaintBox *columnArea(int k) const;
     QRect discardRow() const;
@@ -213,8 +226,13 @@ private:
     bool m_dealing = false;         // a numbered deal is being laid out
     std::uint32_t m_nextNumber = 0; // drawn right after each deal: the next "Nowa gra"'s
     DealAnalysis *m_analysis = nullptr;
-    int m_toldState = 0; // the analysis' state last told
-    QString m_untold;    // said while the win message is open
+    HintWorker *m_hinter = nullptr;
+    HintLayer *m_hintLayer = nullptr;
+    QTimer m_hintWait;          // until "Sprawdzam…"
+    int m_hintsUsed = 0;        // in this game
+    bool m_hintCounted = false; // for the position the last hint was asked for
+    int m_toldState = 0;        // the analysis' state last told
+    QString m_untold;           // said while the win message is open
     std::unique_ptr<ReplayView> m_replayView;
     std::unique_ptr<Game> m_replay; // while F2 replays a winning line
     std::size_t m_replayStep = 0;
@@ -233,6 +251,5 @@ private:
     // What the history keeps of the game being played.
     bool m_played = false;   // a throw-out, a move or a deal
     bool m_recorded = false; // in the history already (a won game)
-    int m_takeBacks = 0;
-    int m_hintsUsed = 0; // one a hint asked for; no hint yet
+    int m_takeBacks = 0; // the hints: m_hintsUsed
 };

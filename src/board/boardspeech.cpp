@@ -113,6 +113,22 @@ QString ChangeSentence(const Game &before, const Game &after, bool takenBack)
     return QString();
 }
 
+QString HintSentence(const Game &game, const std::optional<Action> &hint)
+{
+    if (!hint)
+        return QStringLiteral("Podpowiedź: nic więcej nie da się tu zrobić.");
+    if (hint->kind == Action::Deal)
+        return QStringLiteral("Podpowiedź: rozdaj cztery karty.");
+    const int card = top(game.column(hint->column));
+    if (hint->kind == Action::Discard)
+        return QStringLiteral("Podpowiedź: odrzuć %1 ze stosu %2.")
+            .arg(CardAccusative(card))
+            .arg(hint->column);
+    return QStringLiteral("Podpowiedź: przenieś %1 ze stosu %2 na pusty stos.")
+        .arg(CardAccusative(card))
+        .arg(hint->column);
+}
+
 QString WhyNotThrownOut(const Game &game, int k)
 {
     const Game::Pile &column = game.column(k);

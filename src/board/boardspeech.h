@@ -4,9 +4,12 @@
 // What a screen reader says of the board: cards as Polish players name them
 // ("dziesiątka pik", "as kier"), and each pile in a short sentence.
 
+#include "actions.h"
 #include "game.h"
 
 #include <QString>
+
+#include <optional>
 
 // The card with code 0..51 (rank index × 4 + suit index).
 QString CardName(int code);
@@ -37,6 +40,12 @@ QString ChangeSentence(const Game &before, const Game &after, bool takenBack = f
 QString WhyNotThrownOut(const Game &game, int k);
 QString WhyNotMoved(const Game &game, int k);
 QString WhyNotDealt(const Game &game);
+
+// The hint for `game` in one sentence: "Podpowiedź: odrzuć siódemkę kier ze
+// stosu 2.", "Podpowiedź: przenieś asa pik ze stosu 3 na pusty stos.",
+// "Podpowiedź: rozdaj cztery karty.", or, for none, "Podpowiedź: nic więcej
+// nie da się tu zrobić."
+QString HintSentence(const Game &game, const std::optional<Action> &hint);
 
 // The whole board in a few sentences: the four columns, the stock (and
 // `deal`, the sentence that names the deal, after it), the discard row and

@@ -78,7 +78,7 @@ int parse(int argc, char *argv[], Options &o)
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
 
-    QStringList given, positional;
+    QStringList given, positional, freedoms;
     QString dealsName = QStringLiteral("--deals"), seedName = QStringLiteral("--first-seed");
     bool budgetGiven = false, retryGiven = false, merging = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -92,6 +92,16 @@ int parse(int argc, char *argv[], Options &o)
                 o.resume = true;
             else
                 o.solve = false;
+            given << a;
+            continue;
+        }
+        if (a == u"--book-rules") {
+            o.rules = o.rules.value_or(Rules{});
+            given << a;
+            continue;
+        }
+        if (a == u"--keep-beaten" || a == u"--deal-any-time" || a == u"--move-only-card") {
+            freedoms << a;
             given << a;
             continue;
         }
@@ -197,6 +207,21 @@ int parse(int argc, char *argv[], Options &o)
         return usage(seedName.toStdString() + " " + std::to_string(o.firstSeed) + " and " +
                      dealsName.toStdString() + " " + std::to_string(o.deals) +
                      " go past seed 4294967295");
+    if (!freedoms.isEmpty() && !o.rules)
+        return usage(freedoms[0].toStdString() + " goes with --book-rules");
+    if (o.rules) {
+        o.rules->keepBeaten = freedoms.contains(u"--keep-beaten");
+        o.rules->dealAnyTime = freedoms.contains(u"--deal-any-time");
+        o.rules->moveOnlyCard = freedoms.contains(u"--move-only-card");
+        // The book's search is exact within its budget and searches no deal
+        // again; the players' rows are what the players make of this game's
+        // own rules.
+        if (!o.solve)
+            return usage("--no-solver has no meaning with --book-rules");
+        if (retryGiven)
+            return usage("--retry-budget has no meaning with --book-rules");
+        return 0;
+    }
     // A budget given is the whole of it, unless a budget to search again with
     // is given too.
     if (!budgetGiven && !retryGiven)

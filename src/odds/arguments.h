@@ -4,10 +4,13 @@
 // The odds tool's command line, read strictly: every argument checked before
 // anything is read or written.
 
+#include "bookrules.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 
 namespace odds {
 
@@ -19,6 +22,9 @@ struct Options {
     bool solve = true, resume = false;
     QString outFile, plotFile;
     QStringList merge, prefer;
+    // --book-rules and its freedoms: the book's search in place of the
+    // solver; none for this game's own rules.
+    std::optional<Rules> rules;
 };
 
 // Reads the command line into `o`; 0, or 2 after one line on what is wrong.

@@ -20,4 +20,9 @@ const char *outcomeName(Verdict::Outcome o)
     return o == Verdict::Won ? "won" : o == Verdict::Lost ? "lost" : "unsettled";
 }
 
+std::string rulesText(const std::optional<Rules> &rules)
+{
+    return rules ? RulesName(*rules) : "this game's own";
+}
+
 } // namespace odds

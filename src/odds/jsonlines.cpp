@@ -40,6 +40,8 @@ QByteArray toJson(const Deal &d)
             o.insert("highest", d.verdict.highest);
         o.insert("line", QString::fromStdString(LineText(d.verdict.winningLine)));
         o.insert("positions", qint64(d.verdict.positions));
+        if (d.rules)
+            o.insert("rules", QString::fromStdString(RulesName(*d.rules)));
     }
     o.insert("random", d.random);
     o.insert("sensible", d.sensible);
@@ -134,13 +136,19 @@ std::string readRecord(const QByteArray &text, Deal *d)
     }
     d->solved = o.contains("outcome");
     if (!d->solved) {
-        for (const char *key : {"best", "highest", "line", "positions"}) {
+        for (const char *key : {"best", "highest", "line", "positions", "rules"}) {
             if (o.contains(QLatin1String(key)))
                 return std::string(key) + " without an outcome";
         }
         return {};
     }
 
+    d->rules.reset();
+    if (o.contains("rules")) {
+        d->rules = RulesFromName(o.value("rules").toString().toStdString());
+        if (!d->rules)
+            return "rules not \"book\" or \"book\" with its freedoms";
+    }
     Verdict &v = d->verdict;
     v = Verdict{};
     const QString outcome = o.value("outcome").toString();
@@ -175,6 +183,8 @@ std::string readRecord(const QByteArray &text, Deal *d)
         const int reaches = ScoreAfter(deal, v.winningLine);
         if (reaches != 48)
             return "its winning line reaches " + std::to_string(reaches) + ", not 48";
+        if (d->rules && !FollowsRules(deal, v.winningLine, *d->rules))
+            return "its winning line breaks the rules " + RulesName(*d->rules);
         break;
     }
     case Verdict::Lost:
@@ -302,11 +312,20 @@ bool readFile(const QString &name, Table &table, bool preferred, qint64 *kept)
         if (line.isEmpty())
             continue;
         Deal d;
-        const std::string wrong = readRecord(line, &d);
+        std::string wrong = readRecord(line, &d);
+        // A table holds the verdicts of one set of rules (the players play
+        // this game's own in every run).
+        if (wrong.empty() && d.solved && table.rulesFrom.line > 0 && d.rules != table.rules)
+            wrong = "searched under the rules " + rulesText(d.rules) + ", not " +
+                    rulesText(table.rules) + " as " + where(table.rulesFrom);
         if (!wrong.empty()) {
             std::fprintf(stderr, "odds: %s line %ld: %s\n", qPrintable(name), number,
                          wrong.c_str());
             return false;
+        }
+        if (d.solved && table.rulesFrom.line == 0) {
+            table.rules = d.rules;
+            table.rulesFrom = {name, number};
         }
         table.add(d, {name, number, preferred});
     }

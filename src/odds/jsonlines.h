@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,10 @@ public:
 
     std::vector<std::string> disagreements;
     int open = 0; // disagreements no preferred file settles
+    // The rules of every solver's record, and where the first was read (line
+    // 0: none read yet).
+    std::optional<Rules> rules;
+    Source rulesFrom;
 
 private:
     struct Entry {

@@ -10,6 +10,7 @@
 //        [--out FILE [--resume]] [--plot FILE.svg]
 //   odds --merge FILE... [--prefer FILE]... [--plot FILE.svg]
 //   odds --no-solver ...   (the players only, to be merged with a solver's run)
+//   odds --book-rules [--keep-beaten] [--deal-any-time] [--move-only-card] ...
 //
 // Two threads share the solver's work, taking the next deal in turn; every
 // win it claims is replayed through the rules. Its row covers the deals it
@@ -31,8 +32,12 @@
 // the table of any number of such files, once it has checked every line;
 // two files that disagree on a seed stop it unless --prefer names the one
 // to take. --plot draws the players' best-score distributions as an SVG
-// chart. Arguments are checked before anything is read or written: a wrong
-// one is named on one line, exit status 2.
+// chart. --book-rules searches by the rules most books print (every beaten
+// card out at once, a deal only when nothing more can be done, no column's
+// only card moved), each freedom option adding one of this game's; the rules
+// go into the table and each line.
+// Arguments are checked before anything is read or written: a wrong one is
+// named on one line, exit status 2.
 // While it works, a line on standard error tells how far it has got: rewritten
 // in place on a terminal, else printed every ten seconds (--progress-every).
 // Everything it prints is the same in every locale.

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <utility>
 
 namespace odds {
 
@@ -42,6 +44,27 @@ int report(const std::vector<Deal> &deals, std::uint64_t budget, std::uint64_t r
     }
     const int n = int(deals.size());
     std::printf("%d deals from seed %u\n", n, n ? deals.front().seed : 0);
+    if (solved) {
+        const auto first =
+            std::find_if(deals.begin(), deals.end(), [](const Deal &d) { return d.solved; });
+        if (first->rules) {
+            const Rules &r = *first->rules;
+            std::string but;
+            for (const auto &[freedom, text] :
+                 {std::pair{r.keepBeaten, "a beaten card may stay"},
+                  {r.dealAnyTime, "a deal at any time"},
+                  {r.moveOnlyCard, "a column's only card may move"}}) {
+                if (freedom)
+                    but += (but.empty() ? "; but " : ", ") + std::string(text);
+            }
+            std::printf("rules: %s: every beaten card out at once, a deal only when nothing "
+                        "more can be done, no column's only card moved%s; the players play "
+                        "this game's own\n",
+                        RulesName(r).c_str(), but.c_str());
+        } else {
+            std::printf("rules: this game's own\n");
+        }
+    }
     std::printf("player       won     95%% interval     mean   "
                 "  0-7    8-15   16-23   24-31   32-39   40-47      48\n");
     random.print();

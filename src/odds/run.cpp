@@ -117,6 +117,14 @@ int runJob(const Options &o)
             std::fprintf(stderr, "odds: %s left as it is, not resumed\n", qPrintable(o.outFile));
             return 1;
         }
+        if (earlier.rulesFrom.line > 0 && earlier.rules != o.rules) {
+            std::fprintf(stderr,
+                         "odds: %s holds deals searched under the rules %s, not %s: left as it "
+                         "is, not resumed\n",
+                         qPrintable(o.outFile), rulesText(earlier.rules).c_str(),
+                         rulesText(o.rules).c_str());
+            return 1;
+        }
         if (!earlier.disagreements.empty()) {
             printDisagreements(earlier);
             std::fprintf(stderr, "odds: %s left as it is, not resumed\n", qPrintable(o.outFile));
@@ -180,7 +188,9 @@ int runJob(const Options &o)
         const Verdict before = again ? d.verdict : Verdict{};
         const double earlierSeconds = again ? d.seconds : 0;
         const auto began = std::chrono::steady_clock::now();
-        d.verdict = solver(games[i], positions, {});
+        d.verdict =
+            o.rules ? SolveByRules(games[i], *o.rules, positions) : solver(games[i], positions, {});
+        d.rules = o.rules;
         d.verdict.positions += before.positions;
         if (d.verdict.outcome != Verdict::Won && before.lowest > d.verdict.lowest) {
             d.verdict.lowest = before.lowest;
@@ -224,10 +234,14 @@ int runJob(const Options &o)
             d.solved = o.solve;
             if (o.solve)
                 search(i, o.budget, false, Solve);
-            Game played = games[i];
-            std::mt19937 rng(d.seed);
-            PlayExpert(played, rng);
-            d.expert = played.Score;
+            // The expert plays this game's own rules, and takes its time:
+            // left out beside the book's.
+            if (!o.rules) {
+                Game played = games[i];
+                std::mt19937 rng(d.seed);
+                PlayExpert(played, rng);
+                d.expert = played.Score;
+            }
             settle(i);
             progress.done(d.verdict.outcome == Verdict::Won);
         }

@@ -32,9 +32,63 @@ bool beatsNothingLeft(const Game &game, int code)
 
 } // namespace
 
-void PlayExpert(Game &game, std::mt19937 &rng, int samples)
+std::optional<Action> ExpertChoice(const Game &game, std::mt19937 &rng, int samples)
 {
     constexpr int win = 8; // a won game counts for more than its last card
+    // Moving a lone card between empty columns is left out, as the
+    // sensible player leaves it out.
+    Actions choices;
+    for (const Action &a : LegalActions(game)) {
+        if (a.kind != Action::Move || game.column(a.column).size() > 1)
+            choices.list[choices.count++] = a;
+    }
+    if (choices.empty())
+        return std::nullopt;
+    const Action *chosen = choices.count == 1 ? &choices.list[0] : nullptr;
+    for (const Action &a : choices) {
+        if (!chosen && a.kind == Action::Discard &&
+            beatsNothingLeft(game, game.column(a.column).back()))
+            chosen = &a;
+    }
+    if (!chosen) {
+        // The unseen cards as a set: what a player knows of the stock.
+        std::vector<int> unseen(game.Stock.begin(), game.Stock.end());
+        std::sort(unseen.begin(), unseen.end());
+        std::array<int, 9> total{};
+        Game trial;
+        auto playOn = [&](int i) {
+            trial = game;
+            trial.setView(nullptr);
+            trial.Stock = unseen;
+            Apply(trial, choices.list[i]);
+            PlaySensible(trial);
+            total[std::size_t(i)] += trial.Score + (trial.Score == 48 ? win : 0);
+        };
+        for (int s = 0; s < samples; ++s) {
+            std::shuffle(unseen.begin(), unseen.end(), rng);
+            for (int i = 0; i < choices.count; ++i)
+                playOn(i);
+        }
+        // The two best choices (there are two at least) get three times
+        // as many orders again.
+        std::array<int, 9> order{0, 1, 2, 3, 4, 5, 6, 7, 8};
+        std::stable_sort(order.begin(), order.begin() + choices.count, [&](int a, int b) {
+            return total[std::size_t(a)] > total[std::size_t(b)];
+        });
+        for (int s = 0; s < 3 * samples; ++s) {
+            std::shuffle(unseen.begin(), unseen.end(), rng);
+            playOn(order[0]);
+            playOn(order[1]);
+        }
+        const int best =
+            total[std::size_t(order[1])] > total[std::size_t(order[0])] ? order[1] : order[0];
+        chosen = &choices.list[best];
+    }
+    return *chosen;
+}
+
+void PlayExpert(Game &game, std::mt19937 &rng, int samples)
+{
     for (int step = 0; step < 500; ++step) {
         if (game.Stock.size() < 4) {
             // Every card left is in sight: play the rest as well as it goes.
@@ -49,55 +103,9 @@ void PlayExpert(Game &game, std::mt19937 &rng, int samples)
                 return;
             }
         }
-        // Moving a lone card between empty columns is left out, as the
-        // sensible player leaves it out.
-        Actions choices;
-        for (const Action &a : LegalActions(game)) {
-            if (a.kind != Action::Move || game.column(a.column).size() > 1)
-                choices.list[choices.count++] = a;
-        }
-        if (choices.empty())
+        const std::optional<Action> chosen = ExpertChoice(game, rng, samples);
+        if (!chosen)
             return;
-        const Action *chosen = choices.count == 1 ? &choices.list[0] : nullptr;
-        for (const Action &a : choices) {
-            if (!chosen && a.kind == Action::Discard &&
-                beatsNothingLeft(game, game.column(a.column).back()))
-                chosen = &a;
-        }
-        if (!chosen) {
-            // The unseen cards as a set: what a player knows of the stock.
-            std::vector<int> unseen(game.Stock.begin(), game.Stock.end());
-            std::sort(unseen.begin(), unseen.end());
-            std::array<int, 9> total{};
-            Game trial;
-            auto playOn = [&](int i) {
-                trial = game;
-                trial.setView(nullptr);
-                trial.Stock = unseen;
-                Apply(trial, choices.list[i]);
-                PlaySensible(trial);
-                total[std::size_t(i)] += trial.Score + (trial.Score == 48 ? win : 0);
-            };
-            for (int s = 0; s < samples; ++s) {
-                std::shuffle(unseen.begin(), unseen.end(), rng);
-                for (int i = 0; i < choices.count; ++i)
-                    playOn(i);
-            }
-            // The two best choices (there are two at least) get three times
-            // as many orders again.
-            std::array<int, 9> order{0, 1, 2, 3, 4, 5, 6, 7, 8};
-            std::stable_sort(order.begin(), order.begin() + choices.count, [&](int a, int b) {
-                return total[std::size_t(a)] > total[std::size_t(b)];
-            });
-            for (int s = 0; s < 3 * samples; ++s) {
-                std::shuffle(unseen.begin(), unseen.end(), rng);
-                playOn(order[0]);
-                playOn(order[1]);
-            }
-            const int best =
-                total[std::size_t(order[1])] > total[std::size_t(order[0])] ? order[1] : order[0];
-            chosen = &choices.list[best];
-        }
         Apply(game, *chosen);
     }
 }

@@ -29,32 +29,28 @@ void PlayRandom(Game &game, std::mt19937 &rng)
     }
 }
 
+std::optional<Action> SensibleAction(const Game &game)
+{
+    const Actions actions = LegalActions(game);
+    if (const Action *discard = firstDiscard(actions))
+        return *discard;
+    // A move into the empty column that uncovers a card to throw out.
+    for (const Action &a : actions) {
+        if (a.kind != Action::Move || game.column(a.column).size() < 2)
+            continue;
+        Game trial = game;
+        trial.setView(nullptr);
+        Apply(trial, a);
+        if (firstDiscard(LegalActions(trial)))
+            return a;
+    }
+    if (game.Stock.size() < 4)
+        return std::nullopt;
+    return Action{Action::Deal, 0};
+}
+
 void PlaySensible(Game &game)
 {
-    for (;;) {
-        const Actions actions = LegalActions(game);
-        if (const Action *discard = firstDiscard(actions)) {
-            Apply(game, *discard);
-            continue;
-        }
-        // A move into the empty column that uncovers a card to throw out.
-        bool moved = false;
-        for (const Action &a : actions) {
-            if (a.kind != Action::Move || game.column(a.column).size() < 2)
-                continue;
-            Game trial = game;
-            trial.setView(nullptr);
-            Apply(trial, a);
-            if (firstDiscard(LegalActions(trial))) {
-                Apply(game, a);
-                moved = true;
-                break;
-            }
-        }
-        if (moved)
-            continue;
-        if (game.Stock.size() < 4)
-            return;
-        game.Deal();
-    }
+    while (const std::optional<Action> next = SensibleAction(game))
+        Apply(game, *next);
 }

@@ -7,6 +7,7 @@
 
 #include "actions.h"
 
+#include <optional>
 #include <random>
 
 // Random legal actions until none is left (or a generous cap on moves that
@@ -16,3 +17,5 @@ void PlayRandom(Game &game, std::mt19937 &rng);
 // Throws out whatever it can, moves a card into an empty column when that lets
 // it throw out more, and deals otherwise.
 void PlaySensible(Game &game);
+// The sensible player's next action, none once it would stop.
+std::optional<Action> SensibleAction(const Game &game);

@@ -21,9 +21,11 @@ struct BoardFixture {
     QTime now{14, 7};
     std::unique_ptr<TForm1> form;
 
-    explicit BoardFixture(bool show = true, WinSearch winSearch = {})
+    explicit BoardFixture(bool show = true, WinSearch winSearch = {},
+                          decltype(BoardSeams::hint) hint = {})
     {
         BoardSeams seams;
+        seams.hint = std::move(hint);
         seams.seed = 1234;
         seams.winSearch = std::move(winSearch);
         seams.clock = [this] { return now; };

@@ -1659,8 +1659,8 @@ void TestMainWindow::boardMenuOpensOffThePiles()
     QCOMPARE(listed, QStringList({"Nowa gra|Alt+N", "Nowa gra do wygrania|Ctrl+Shift+N",
                                   "Zagraj to rozdanie jeszcze raz|Ctrl+R off",
                                   "Rozdanie o numerze\u2026|Ctrl+G", "Cofnij|Ctrl+Z",
-                                  "Pokaż, jak wygrać|F2 off", "Wyniki|Alt+W", "Statystyki|F3",
-                                  "Pomoc\tF1, Alt+P|F1", "Koniec|Alt+K"}));
+                                  "Podpowiedź|H", "Pokaż, jak wygrać|F2 off", "Wyniki|Alt+W",
+                                  "Statystyki|F3", "Pomoc\tF1, Alt+P|F1", "Koniec|Alt+K"}));
     QTest::mouseClick(menu, Qt::LeftButton, {},
                       menu->actionGeometry(boardAction(f, "Cofnij")).center());
     QVERIFY(!menu->isVisible());

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The odds tool as a user runs it: its progress line, its per-deal file and
 // the merge of such files, and its chart; a job stopped and resumed, the
-// arguments and records it refuses, and its output in every locale.
+// arguments and records it refuses, and its output in every locale. The
+// book's rules: what each set of them allows, their search against a plain
+// one, and their runs.
 
+#include "boardtext.h"
+#include "bookrules.h"
+#include "cards.h"
 #include "game.h"
 #include "solver.h"
 
@@ -17,8 +22,12 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <array>
 #include <clocale>
+#include <random>
 #include <string>
+#include <unordered_set>
 
 namespace {
 
@@ -118,6 +127,96 @@ QByteArray line(QJsonObject record, const QJsonObject &changes = {},
     return QJsonDocument(record).toJson(QJsonDocument::Compact);
 }
 
+// The rule sets by number: bit 0 keeps a beaten card, bit 1 deals at any
+// time, bit 2 moves a column's only card.
+Rules rulesOf(int set)
+{
+    return {(set & 1) != 0, (set & 2) != 0, (set & 4) != 0};
+}
+
+std::string keyOf(const Game &game)
+{
+    std::string key(1, char(game.Stock.size()));
+    for (int k = 1; k <= 4; ++k) {
+        for (int code : game.column(k))
+            key.push_back(char(code));
+        key.push_back('|');
+    }
+    return key;
+}
+
+// The highest score among the positions `rules` reach from `start`, one
+// action at a time through the game's own rules.
+int plainBest(const Game &start, const Rules &rules)
+{
+    std::unordered_set<std::string> seen{keyOf(start)};
+    std::vector<Game> todo{start};
+    int best = start.Score;
+    while (!todo.empty()) {
+        const Game game = todo.back();
+        todo.pop_back();
+        best = std::max(best, game.Score);
+        for (const Action &a : AllowedActions(game, rules)) {
+            Game next = game;
+            Apply(next, a);
+            if (seen.insert(keyOf(next)).second)
+                todo.push_back(next);
+        }
+    }
+    return best;
+}
+
+// A deal played until `dealsLeft` deals remain in the stock: throwing out
+// what it can, else moving or dealing at random.
+Game midGame(unsigned seed, int dealsLeft)
+{
+    SeedRandom(seed);
+    Game game;
+    game.NewGame();
+    std::mt19937 rng(seed);
+    while (int(game.Stock.size()) > 4 * dealsLeft) {
+        const Actions actions = LegalActions(game);
+        const Action *chosen = &actions.list[rng() % unsigned(actions.count)];
+        for (const Action &a : actions) {
+            if (a.kind == Action::Discard)
+                chosen = &a;
+        }
+        Apply(game, *chosen);
+    }
+    return game;
+}
+
+// A position of a few cards: the four aces and some others, none to three in
+// a column, and `dealsLeft` deals in the stock; the cards left out count as
+// thrown out, so that a win is in reach and columns are often empty.
+Game fewCards(unsigned seed, int dealsLeft)
+{
+    std::mt19937 rng(seed);
+    std::vector<int> others;
+    for (int code = 4; code < 52; ++code)
+        others.push_back(code);
+    std::shuffle(others.begin(), others.end(), rng);
+    std::array<int, 4> heights{};
+    int count = 4 * dealsLeft;
+    for (int &height : heights) {
+        height = int(rng() % 4);
+        count += height;
+    }
+    std::vector<int> cards{0, 1, 2, 3}; // the aces
+    cards.insert(cards.end(), others.begin(), others.begin() + (count - 4));
+    std::shuffle(cards.begin(), cards.end(), rng);
+    Game game;
+    std::size_t next = 0;
+    for (int k = 1; k <= 4; ++k) {
+        for (int i = 0; i < heights[std::size_t(k - 1)]; ++i)
+            game.column(k).push_back(cards[next++]);
+    }
+    while (next < cards.size())
+        game.Stock.push_back(cards[next++]);
+    game.Score = 52 - count;
+    return game;
+}
+
 } // namespace
 
 class TestOdds : public QObject
@@ -141,6 +240,12 @@ private slots:
     void mergeOfFilesThatDisagree();
     void sameInEveryLocale_data();
     void sameInEveryLocale();
+    void whatEachRuleSetAllows_data();
+    void whatEachRuleSetAllows();
+    void bookSearchMatchesAPlainOne_data();
+    void bookSearchMatchesAPlainOne();
+    void everyFreedomIsTheGamesRules();
+    void bookRulesInTheFileAndTheTable();
 
 private:
     // Seeds 1 and 2 as the tool writes them: won, and lost with its best
@@ -421,6 +526,12 @@ void TestOdds::badArgumentsTouchNothing_data()
     row("merge without a file", QStringList{"--merge", "--plot", "@plot"}, "--merge");
     row("merge and a job", QStringList{"--merge", "@old", "--deals", "5"}, "--deals");
     row("prefer without merge", QStringList{"--prefer", "@old"} + out, "--prefer");
+    row("a freedom without the book", QStringList{"--deal-any-time"} + out,
+        "--deal-any-time goes with --book-rules");
+    row("book rules, no solver", QStringList{"--book-rules", "--no-solver"} + out, "--no-solver");
+    row("book rules, retry budget", QStringList{"--book-rules", "--retry-budget", "9"} + out,
+        "--retry-budget");
+    row("book rules in a merge", QStringList{"--merge", "@old", "--book-rules"}, "--book-rules");
 }
 
 void TestOdds::badArgumentsTouchNothing()
@@ -476,6 +587,8 @@ void TestOdds::mergeNamesABadRecord_data()
     row("outcome unknown", line(m_lost, {{"outcome", "maybe"}}), "outcome");
     row("best without an outcome", line(m_lost, {}, {"outcome"}), "without an outcome");
     row("no random player", line(m_lost, {}, {"random"}), "player's score");
+    row("rules unknown", line(m_lost, {{"rules", "house"}}), "rules not");
+    row("won, not by the book", line(m_won, {{"rules", "book"}}), "breaks the rules book");
 }
 
 void TestOdds::mergeNamesABadRecord()
@@ -591,6 +704,171 @@ void TestOdds::sameInEveryLocale()
     };
     QCOMPARE(withoutTimes(here), withoutTimes(plain));
     QCOMPARE(ran({"--merge", here}, locale).output, ran({"--merge", here}, "C").output);
+}
+
+// What each set of rules allows, by the board: throw-outs first by the book,
+// a fill before a deal, and a single card that never holds a deal up.
+void TestOdds::whatEachRuleSetAllows_data()
+{
+    QTest::addColumn<QString>("columns");
+    QTest::addColumn<QString>("stock");
+    QTest::addColumn<int>("set");
+    QTest::addColumn<QString>("allowed");
+    const QString four = "4D 5D 6D 7D";
+    auto row = [](const char *name, const char *columns, const QString &stock, int set,
+                  const char *allowed) {
+        QTest::newRow(name) << QString(columns) << stock << set << QString(allowed);
+    };
+    row("beaten: out at once", "5H|9H|2C 3C|-", four, 0, "d1");
+    row("beaten: kept", "5H|9H|2C 3C|-", four, 1, "d1 m3");
+    row("beaten: kept, dealt", "5H|9H|2C 3C|-", four, 3, "d1 m3 s");
+    row("beaten: game's rules", "5H|9H|2C 3C|-", four, 7, "d1 m1 m2 m3 s");
+    row("fill first", "5H 9D|2C|-|KS", four, 0, "m1");
+    row("fill or deal", "5H 9D|2C|-|KS", four, 2, "m1 s");
+    row("fill, single cards move", "5H 9D|2C|-|KS", four, 4, "m1 m2 m4");
+    row("single cards stay", "5H|9C|-|-", four, 0, "s");
+    row("single cards move, then a deal", "5H|9C|-|-", four, 4, "m1 m2 s");
+    row("the end", "5H|9C|-|-", "", 0, "");
+}
+
+void TestOdds::whatEachRuleSetAllows()
+{
+    QFETCH(QString, columns);
+    QFETCH(QString, stock);
+    QFETCH(int, set);
+    QFETCH(QString, allowed);
+    Game game;
+    setBoard(game, columns, stock);
+    const Actions actions = AllowedActions(game, rulesOf(set));
+    QCOMPARE(QString::fromStdString(LineText({actions.begin(), actions.end()})), allowed);
+}
+
+// The book's search against a plain search of every position, one action at
+// a time, under each set of rules; each set's positions include some where
+// it scores other than the book.
+void TestOdds::bookSearchMatchesAPlainOne_data()
+{
+    QTest::addColumn<int>("set");
+    QTest::addColumn<bool>("few");
+    QTest::addColumn<int>("dealsLeft");
+    QTest::addColumn<int>("count");
+    for (int set = 0; set < 8; ++set) {
+        const std::string name = RulesName(rulesOf(set));
+        QTest::newRow((name + ", a few cards").c_str()) << set << true << 3 << 300;
+        QTest::newRow((name + ", dealt, two deals left").c_str()) << set << false << 2 << 30;
+    }
+}
+
+void TestOdds::bookSearchMatchesAPlainOne()
+{
+    QFETCH(int, set);
+    QFETCH(bool, few);
+    QFETCH(int, dealsLeft);
+    QFETCH(int, count);
+    const Rules rules = rulesOf(set);
+    int won = 0, otherThanTheBook = 0;
+    for (int i = 0; i < count; ++i) {
+        const unsigned seed = unsigned(100 * dealsLeft + i);
+        const Game game = few ? fewCards(seed, dealsLeft) : midGame(seed, dealsLeft);
+        const QByteArray where = QByteArray::number(seed);
+        const int expected = plainBest(game, rules);
+        const Verdict v = SolveByRules(game, rules, 10'000'000);
+        QCOMPARE(v.lowest, expected);
+        QCOMPARE(v.highest, expected);
+        QCOMPARE(int(v.outcome), int(expected == 48 ? Verdict::Won : Verdict::Lost));
+        if (v.outcome == Verdict::Won) {
+            ++won;
+            QVERIFY2(ScoreAfter(game, v.winningLine) == 48, where);
+            QVERIFY2(FollowsRules(game, v.winningLine, rules), where);
+        }
+        otherThanTheBook += expected != plainBest(game, Rules{}) ? 1 : 0;
+    }
+    if (few)
+        QVERIFY(won > 0);
+    if (few && set != 0 && set != 1)
+        QVERIFY(otherThanTheBook > 0);
+}
+
+// With every freedom the book's search plays this game's rules, and says
+// what the solver says of deals with six deals left.
+void TestOdds::everyFreedomIsTheGamesRules()
+{
+    const Rules all{true, true, true};
+    int won = 0;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        const Game game = midGame(seed, 6);
+        const Verdict book = SolveByRules(game, all, 10'000'000);
+        const Verdict solver = Solve(game, 10'000'000);
+        const QByteArray where = QByteArray::number(seed);
+        QVERIFY2(book.outcome != Verdict::Unsettled && solver.lowest == solver.highest, where);
+        QCOMPARE(int(book.outcome), int(solver.outcome));
+        QCOMPARE(book.lowest, solver.lowest);
+        won += book.outcome == Verdict::Won ? 1 : 0;
+    }
+    QVERIFY(won > 0);
+}
+
+// A run by the book's rules says so in the table and in each line; its
+// merge prints the same table; a merge or a resume with lines of other rules
+// is refused.
+void TestOdds::bookRulesInTheFileAndTheTable()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("book.jsonl"), freer = dir.filePath("freer.jsonl");
+    const QByteArray output =
+        run({"--book-rules", "--deals", "40", "--first-seed", "1", "--out", file});
+    QVERIFY2(output.contains("\nrules: book: every beaten card out at once"), output.constData());
+    QCOMPARE(rows(output).size(), 3); // random, sensible, solver
+    QFile deals(file);
+    QVERIFY(deals.open(QIODevice::ReadOnly));
+    int count = 0, won = 0;
+    while (!deals.atEnd()) {
+        const QJsonObject d = QJsonDocument::fromJson(deals.readLine()).object();
+        ++count;
+        QCOMPARE(d.value("rules").toString(), QString("book"));
+        QVERIFY(!d.contains("expert"));
+        if (d.value("outcome").toString() != "won")
+            continue;
+        ++won;
+        SeedRandom(unsigned(d.value("seed").toInt()));
+        Game game;
+        game.NewGame();
+        const std::vector<Action> line = LineFromText(d.value("line").toString().toStdString());
+        QCOMPARE(ScoreAfter(game, line), 48);
+        QVERIFY(FollowsRules(game, line, Rules{}));
+    }
+    QCOMPARE(count, 40);
+    QVERIFY(won > 0);
+    const QByteArray merged = run({"--merge", file});
+    QCOMPARE(rows(merged), rows(output));
+    QVERIFY(merged.contains("\nrules: book: "));
+
+    const QByteArray freerOutput = run(
+        {"--book-rules", "--deal-any-time", "--move-only-card", "--deals", "3", "--out", freer});
+    QVERIFY2(
+        freerOutput.contains("\nrules: book+deal-any-time+move-only-card: every beaten card out at "
+                             "once, a deal only when nothing more can be done, no column's only "
+                             "card moved; but a deal at any time, a column's only card may move;"),
+        freerOutput.constData());
+    QCOMPARE(firstDeal(freer).value("rules").toString(),
+             QString("book+deal-any-time+move-only-card"));
+
+    const QString own = dir.filePath("own.jsonl");
+    write(own, line(m_won) + '\n');
+    const Ran mixed = ran({"--merge", file, own});
+    QCOMPARE(mixed.code, 1);
+    QVERIFY2(mixed.errors.contains(own.toUtf8() +
+                                   " line 1: searched under the rules this game's "
+                                   "own, not book as " +
+                                   file.toUtf8() + " line 1"),
+             mixed.errors.constData());
+    const Ran otherRules = ran({"--deals", "41", "--out", file, "--resume"});
+    QCOMPARE(otherRules.code, 1);
+    QVERIFY2(otherRules.errors.contains("under the rules book, not this game's own"),
+             otherRules.errors.constData());
+    const Ran resumed = ran({"--book-rules", "--deals", "41", "--out", file, "--resume"});
+    QCOMPARE(resumed.code, 0);
+    QCOMPARE(seedsIn(file).size(), 41);
 }
 
 QTEST_GUILESS_MAIN(TestOdds)

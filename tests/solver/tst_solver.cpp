@@ -8,6 +8,7 @@
 #include "cards.h"
 #include "expert.h"
 #include "game.h"
+#include "hint.h"
 #include "players.h"
 #include "positionset.h"
 #include "solver.h"
@@ -154,6 +155,10 @@ private slots:
     void rulesEasyToGetWrong();
     void stretchesBetweenDealsAreShortest();
     void expertNeverLooksIntoTheStock();
+    void hintNeverLooksIntoTheStock_data();
+    void hintNeverLooksIntoTheStock();
+    void hintOnceTheStockIsOutReachesTheBest_data();
+    void hintOnceTheStockIsOutReachesTheBest();
     void looksForAWinPastTheBudget_data();
     void looksForAWinPastTheBudget();
     void looksForAWinAlone_data();
@@ -473,6 +478,80 @@ void TestSolver::expertNeverLooksIntoTheStock()
         differentPlays += scores[0] != scores[1];
     }
     QVERIFY(differentPlays > 0); // the stocks did differ where it mattered
+}
+
+namespace {
+
+QString hintText(const std::optional<Action> &hint)
+{
+    return hint ? QString::fromStdString(LineText({*hint})) : QStringLiteral("none");
+}
+
+} // namespace
+
+// A game played by its hints, to the end of the stock: at every step a stock
+// of the same cards in another order gets the same hint.
+void TestSolver::hintNeverLooksIntoTheStock_data()
+{
+    QTest::addColumn<unsigned>("seed");
+    for (unsigned seed : {3u, 17u, 42u, 1001u})
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+void TestSolver::hintNeverLooksIntoTheStock()
+{
+    QFETCH(unsigned, seed);
+    SeedRandom(seed);
+    Game game;
+    game.NewGame();
+    std::mt19937 rng(seed);
+    int steps = 0, deals = 0;
+    while (!game.Stock.empty()) {
+        Game other = game;
+        std::shuffle(other.Stock.begin(), other.Stock.end(), rng);
+        if (other.Stock == game.Stock)
+            std::reverse(other.Stock.begin(), other.Stock.end());
+        const std::optional<Action> hint = HintFor(game);
+        QCOMPARE(hintText(HintFor(other)), hintText(hint));
+        QVERIFY(hint); // a deal at least is always worth it
+        deals += hint->kind == Action::Deal;
+        Apply(game, *hint);
+        ++steps;
+    }
+    QVERIFY(deals >= 10);
+    QVERIFY(steps > deals); // throw-outs and moves were asked too
+}
+
+// Once the stock is out, each hint keeps the best score the position allows
+// within reach, and when there is none the score is the best already.
+void TestSolver::hintOnceTheStockIsOutReachesTheBest_data()
+{
+    QTest::addColumn<unsigned>("seed");
+    // Seeds 176 onwards: the expert's play alone falls short of the best.
+    for (unsigned seed : {2u, 13u, 89u, 176u, 199u, 1291u, 2087u, 2983u})
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+void TestSolver::hintOnceTheStockIsOutReachesTheBest()
+{
+    QFETCH(unsigned, seed);
+    Game game = midGame(seed, 0); // just after the last deal
+    auto best = [](const Game &position) {
+        const Verdict verdict = Solve(position, 2'000'000);
+        return verdict.outcome == Verdict::Won ? 48
+               : verdict.outcome == Verdict::Lost && verdict.lowest == verdict.highest
+                   ? verdict.lowest
+                   : -1;
+    };
+    const int target = best(game);
+    QVERIFY(target >= 0);
+    int hints = 0;
+    while (const std::optional<Action> hint = HintFor(game)) {
+        QVERIFY2(++hints < 60, "the hints go round in circles");
+        Apply(game, *hint);
+        QCOMPARE(best(game), target);
+    }
+    QCOMPARE(game.Score, target);
 }
 
 // A search that uses up its budget goes on, asking only for a win: it may

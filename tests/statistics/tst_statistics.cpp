@@ -575,9 +575,11 @@ void TestStatistics::boardRecordsEachGameLeft()
         QDateTime::fromString(QString::fromLatin1(history.games[0].when), Qt::ISODate);
     QVERIFY(qAbs(when.secsTo(QDateTime::currentDateTime())) < 60);
 
-    // Two throw-outs, one taken back, then closing.
+    // Two throw-outs, one taken back, a hint, then closing.
     setBoard(f.game(), "5H 2C|9H|9C|KS", "3D 4D 5D 6D");
     f.game().RedrawAll();
+    key(f, Qt::Key_H);
+    QTRY_COMPARE(f.form->hintsUsed(), 1);
     key(f, Qt::Key_1);
     key(f, Qt::Key_Z, Qt::ControlModifier);
     key(f, Qt::Key_1);
@@ -588,6 +590,7 @@ void TestStatistics::boardRecordsEachGameLeft()
     QCOMPARE(int(history.games.size()), 2);
     QCOMPARE(history.games[1].score, 2);
     QCOMPARE(history.games[1].takeBacks, 1);
+    QCOMPARE(history.games[1].hints, 1);
     QCOMPARE(history.skipped, 0);
 }
 
