@@ -251,5 +251,5 @@ private:
     // What the history keeps of the game being played.
     bool m_played = false;   // a throw-out, a move or a deal
     bool m_recorded = false; // in the history already (a won game)
-    int m_takeBacks = 0; // the hints: m_hintsUsed
+    int m_takeBacks = 0;     // the hints: m_hintsUsed
 };
