@@ -27,6 +27,7 @@ if command -v valgrind >/dev/null; then
 fi
 build/bench/bench_rules
 build/bench/bench_merge 2>/dev/null
+build/bench/bench_history
 build/bench/bench_deals
 taskset -c 0 build/bench/bench_hint 200
 bash bench/idle_memory.sh build 30

@@ -16,6 +16,7 @@
 #include "replayview.h"
 #include "scatterlayer.h"
 #include "scoretable.h"
+#include "statystyki.h"
 #include "winnabledeal.h"
 
 #include <QAccessible>
@@ -141,6 +142,7 @@ TForm1::TForm1(BoardSeams seams, QWidget *parent)
 
     FormCreate();
     Form2 = new TForm2(this, TForm2::Build::Later);
+    FStatystyki = new TFStatystyki(this, TFStatystyki::Build::Later);
 
     // Keys: Enter clicks the focused button; the rest in keyPressEvent.
     ClickFocusedButtonOnEnter(this);
@@ -158,6 +160,7 @@ TForm1::TForm1(BoardSeams seams, QWidget *parent)
         "Ctrl+Z \u2013 cofa ostatnie odrzucenie lub przeniesienie od rozdania,\n"
         "F2 \u2013 po skończonej grze, którą dało się wygrać, pokazuje, jak to zrobić,\n"
         "H \u2013 podpowiedź: obwodzi kartę, którą warto teraz zagrać, i mówi, co z nią zrobić,\n"
+        "F3 \u2013 statystyki rozegranych gier (także w polu gracza),\n"
         "Enter \u2013 naciska przycisk, który jest aktywny,\n"
         "Menu lub Shift+F10 \u2013 menu planszy (także prawy przycisk myszy\n"
         "na zielonym polu, poza stosami i talią)."));
@@ -225,6 +228,8 @@ void TForm1::showEvent(QShowEvent *event)
 void TForm1::FormShow()
 {
     ScoreFile = m_seams.scoreFile();
+    FStatystyki->setHistoryFile(m_seams.historyFile ? m_seams.historyFile()
+                                                    : HistoryFileBeside(ScoreFile));
     if (QFileInfo::exists(ScoreFile) && !Form2->LoadScores(ScoreFile))
         return;
     SetDefaultPlayer();
@@ -246,6 +251,7 @@ bool TForm1::FormClose()
     // close tries again, unless the player chooses to end without this result.
     if (!saveScores() && !QuitWithoutSaving())
         return false;
+    recordGame();
     endReplay();
     m_analysis->cancel();
     dropHint();
@@ -368,6 +374,7 @@ void TForm1::columnMouseDown(int k, Qt::MouseButton button)
     default:
         break;
     }
+    noteAction(before);
     gameChanged();
     if (button == Qt::MiddleButton || m_game.Score == 48)
         return; // the last throw-out was told before the win message
@@ -382,6 +389,7 @@ void TForm1::PaintBox5Click()
 {
     const Game before = snapshot();
     m_game.Deal();
+    noteAction(before);
     gameChanged();
     const QString done = ChangeSentence(before, m_game);
     say(done.isEmpty() ? WhyNotDealt(before) : done);
@@ -508,6 +516,8 @@ void TForm1::stockDealt()
 
 void TForm1::gameWon()
 {
+    m_played = true;
+    recordGame(); // the moment the 48th card goes, before the message
     // What the board holds while the message is open, and the card that won.
     for (int k = 1; k <= 4; ++k)
         describe(columnArea(k), ColumnDescription(m_game.column(k)));
@@ -586,6 +596,7 @@ bool TForm1::newGame(DealChoice choice, std::uint32_t number, const Verdict *pro
         return false;
     if (nameMissing() || !saveScores())
         return false;
+    recordGame();
     m_resultLine.clear(); // the next game's first merge adds a line of its own
     SetDefaultPlayer();
     ui->Edit1->setEnabled(true);
@@ -619,6 +630,7 @@ void TForm1::deal(std::uint32_t number, const Verdict *proof)
     m_forAWin = proof != nullptr;
     m_dealing = true;
     m_game.NewGame();
+    startCounting();
     m_dealing = false;
     m_nextNumber = RandomNumber();
     if (proof)
@@ -691,6 +703,49 @@ void TForm1::btnWynikClick()
 {
     if (saveScores())
         Form2->ShowOver(this);
+}
+
+void TForm1::StatystykiClick()
+{
+    FStatystyki->ShowOver(this);
+}
+
+void TForm1::noteAction(const Game &before)
+{
+    if (!SamePiles(before, m_game))
+        m_played = true;
+}
+
+void TForm1::startCounting()
+{
+    m_played = false;
+    m_recorded = false;
+    m_takeBacks = 0;
+    m_hintsUsed = 0;
+}
+
+void TForm1::recordGame()
+{
+    if (!m_played || m_recorded)
+        return;
+    m_recorded = true;
+    GameRecord game;
+    game.when = HistoryTime(QDateTime::currentDateTime());
+    game.deal = m_dealNumber.value_or(0); // piles set by hand (tests) have none
+    game.dealtWinnable = m_forAWin;
+    game.score = m_game.Score;
+    game.takeBacks = m_takeBacks;
+    game.hints = m_hintsUsed;
+    // The deal's best score, where the analysis has settled it.
+    const Verdict &verdict = m_analysis->verdict();
+    if (m_game.Score == 48 || m_forAWin)
+        game.best = 48;
+    else if (m_analysis->state() == DealAnalysis::State::Done && verdict.outcome == Verdict::Won)
+        game.best = 48;
+    else if (m_analysis->state() == DealAnalysis::State::Done && verdict.outcome == Verdict::Lost &&
+             verdict.lowest == verdict.highest)
+        game.best = verdict.highest;
+    FStatystyki->Record(game);
 }
 
 void TForm1::btnPomocClick()

@@ -33,6 +33,7 @@ class PaintBox;
 class ReplayView;
 class ScatterLayer;
 class TForm2;
+class TFStatystyki;
 class WinnableDeal;
 struct Verdict;
 
@@ -48,6 +49,7 @@ struct BoardSeams {
     WinSearch winSearch;                // default: SolveForAWin
     // default: HintFor
     std::function<std::optional<Action>(const Game &, const std::function<bool()> &)> hint;
+    std::function<QString()> historyFile; // default: beside the results file
 };
 
 class TForm1 : public QWidget, private GameView
@@ -61,6 +63,7 @@ public:
 
     Game &game() { return m_game; }
     TForm2 *resultsWindow() const { return Form2; }
+    TFStatystyki *statisticsWindow() const { return FStatystyki; }
     // True while the window timer with this identifier (1 or 2) runs.
     bool timerRunning(int identifier) const;
     // The frame of the stock's animation on top of the stock, -1 for none.
@@ -151,6 +154,7 @@ private:
     void btnWynikClick();
     void btnPomocClick();
     void btnKoniecClick();
+    void StatystykiClick(); // F3
     void WMTimer(int identifier);
     void SetDefaultPlayer();
 
@@ -186,6 +190,12 @@ private:
     PaintBox *columnArea(int k) const;
     QRect discardRow() const;
     bool saveScores();
+    // The game being left (or won) goes into the history, once, if the
+    // player did anything in it; then the next game's counts start afresh.
+    void recordGame();
+    void startCounting();
+    // After an action of the player: did it change the game?
+    void noteAction(const Game &before);
     bool QuitWithoutSaving(); // asks the player, after a failed save at closing
 
     // GameView
@@ -201,6 +211,7 @@ private:
     BoardSeams m_seams;
     Game m_game;
     TForm2 *Form2 = nullptr;
+    TFStatystyki *FStatystyki = nullptr;
     ScatterLayer *m_scatter = nullptr;
     QWidget *m_magazyn = nullptr; // the discard row as a screen reader sees it
     Announcer *m_announcer = nullptr;
@@ -237,4 +248,8 @@ private:
     int m_stockFrame = -1; // animation frame shown on top of the stock, -1 for none
     bool m_shown = false;
     QString m_resultLine; // the results line this game added at its last merge
+    // What the history keeps of the game being played.
+    bool m_played = false;   // a throw-out, a move or a deal
+    bool m_recorded = false; // in the history already (a won game)
+    int m_takeBacks = 0;     // the hints: m_hintsUsed
 };

@@ -118,6 +118,7 @@ void TForm1::addBoardActions()
     addBoardAction(
         QStringLiteral("Wyniki"), {K(Qt::ALT | Qt::Key_W)}, [this] { btnWynikClick(); },
         [this] { return ui->btnWynik->isEnabled(); });
+    addBoardAction(QStringLiteral("Statystyki"), {K(Qt::Key_F3)}, [this] { StatystykiClick(); });
     addBoardAction(QStringLiteral("Pomoc"), {K(Qt::Key_F1), K(Qt::ALT | Qt::Key_P)},
                    [this] { btnPomocClick(); });
     addBoardAction(QStringLiteral("Koniec"), {K(Qt::ALT | Qt::Key_K)},
@@ -205,6 +206,7 @@ void TForm1::takeBack()
 {
     const Game before = snapshot();
     if (m_game.TakeBack()) {
+        ++m_takeBacks;
         gameChanged();
         say(ChangeSentence(before, m_game, true));
     } else {

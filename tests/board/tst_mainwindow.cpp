@@ -1660,7 +1660,7 @@ void TestMainWindow::boardMenuOpensOffThePiles()
                                   "Zagraj to rozdanie jeszcze raz|Ctrl+R off",
                                   "Rozdanie o numerze\u2026|Ctrl+G", "Cofnij|Ctrl+Z",
                                   "Podpowiedź|H", "Pokaż, jak wygrać|F2 off", "Wyniki|Alt+W",
-                                  "Pomoc\tF1, Alt+P|F1", "Koniec|Alt+K"}));
+                                  "Statystyki|F3", "Pomoc\tF1, Alt+P|F1", "Koniec|Alt+K"}));
     QTest::mouseClick(menu, Qt::LeftButton, {},
                       menu->actionGeometry(boardAction(f, "Cofnij")).center());
     QVERIFY(!menu->isVisible());
