@@ -9,6 +9,7 @@
 #include "bookrules.h"
 #include "cards.h"
 #include "game.h"
+#include "smallsearch.h"
 #include "solver.h"
 
 #include <QDir>
@@ -132,89 +133,6 @@ QByteArray line(QJsonObject record, const QJsonObject &changes = {},
 Rules rulesOf(int set)
 {
     return {(set & 1) != 0, (set & 2) != 0, (set & 4) != 0};
-}
-
-std::string keyOf(const Game &game)
-{
-    std::string key(1, char(game.Stock.size()));
-    for (int k = 1; k <= 4; ++k) {
-        for (int code : game.column(k))
-            key.push_back(char(code));
-        key.push_back('|');
-    }
-    return key;
-}
-
-// The highest score among the positions `rules` reach from `start`, one
-// action at a time through the game's own rules.
-int plainBest(const Game &start, const Rules &rules)
-{
-    std::unordered_set<std::string> seen{keyOf(start)};
-    std::vector<Game> todo{start};
-    int best = start.Score;
-    while (!todo.empty()) {
-        const Game game = todo.back();
-        todo.pop_back();
-        best = std::max(best, game.Score);
-        for (const Action &a : AllowedActions(game, rules)) {
-            Game next = game;
-            Apply(next, a);
-            if (seen.insert(keyOf(next)).second)
-                todo.push_back(next);
-        }
-    }
-    return best;
-}
-
-// A deal played until `dealsLeft` deals remain in the stock: throwing out
-// what it can, else moving or dealing at random.
-Game midGame(unsigned seed, int dealsLeft)
-{
-    SeedRandom(seed);
-    Game game;
-    game.NewGame();
-    std::mt19937 rng(seed);
-    while (int(game.Stock.size()) > 4 * dealsLeft) {
-        const Actions actions = LegalActions(game);
-        const Action *chosen = &actions.list[rng() % unsigned(actions.count)];
-        for (const Action &a : actions) {
-            if (a.kind == Action::Discard)
-                chosen = &a;
-        }
-        Apply(game, *chosen);
-    }
-    return game;
-}
-
-// A position of a few cards: the four aces and some others, none to three in
-// a column, and `dealsLeft` deals in the stock; the cards left out count as
-// thrown out, so that a win is in reach and columns are often empty.
-Game fewCards(unsigned seed, int dealsLeft)
-{
-    std::mt19937 rng(seed);
-    std::vector<int> others;
-    for (int code = 4; code < 52; ++code)
-        others.push_back(code);
-    std::shuffle(others.begin(), others.end(), rng);
-    std::array<int, 4> heights{};
-    int count = 4 * dealsLeft;
-    for (int &height : heights) {
-        height = int(rng() % 4);
-        count += height;
-    }
-    std::vector<int> cards{0, 1, 2, 3}; // the aces
-    cards.insert(cards.end(), others.begin(), others.begin() + (count - 4));
-    std::shuffle(cards.begin(), cards.end(), rng);
-    Game game;
-    std::size_t next = 0;
-    for (int k = 1; k <= 4; ++k) {
-        for (int i = 0; i < heights[std::size_t(k - 1)]; ++i)
-            game.column(k).push_back(cards[next++]);
-    }
-    while (next < cards.size())
-        game.Stock.push_back(cards[next++]);
-    game.Score = 52 - count;
-    return game;
 }
 
 } // namespace
@@ -771,7 +689,8 @@ void TestOdds::bookSearchMatchesAPlainOne()
         const unsigned seed = unsigned(100 * dealsLeft + i);
         const Game game = few ? fewCards(seed, dealsLeft) : midGame(seed, dealsLeft);
         const QByteArray where = QByteArray::number(seed);
-        const int expected = plainBest(game, rules);
+        const int expected =
+            plainBest(game, [&](const Game &g) { return AllowedActions(g, rules); });
         const Verdict v = SolveByRules(game, rules, 10'000'000);
         QCOMPARE(v.lowest, expected);
         QCOMPARE(v.highest, expected);
@@ -781,7 +700,10 @@ void TestOdds::bookSearchMatchesAPlainOne()
             QVERIFY2(ScoreAfter(game, v.winningLine) == 48, where);
             QVERIFY2(FollowsRules(game, v.winningLine, rules), where);
         }
-        otherThanTheBook += expected != plainBest(game, Rules{}) ? 1 : 0;
+        otherThanTheBook +=
+            expected != plainBest(game, [](const Game &g) { return AllowedActions(g, Rules{}); })
+                ? 1
+                : 0;
     }
     if (few)
         QVERIFY(won > 0);
