@@ -5,6 +5,7 @@
 #include "scorechain.h"
 #include "scoretable.h"
 #include "testfiles.h"
+#include "writerstart.h"
 
 #include <QCollator>
 #include <QDir>
@@ -36,30 +37,6 @@ QStringList temporariesIn(const QString &file)
             found << dir.filePath(name);
     }
     return found;
-}
-
-// How long a writer takes from its start to its first merge, in
-// microseconds: the middle of three tries, each in a folder of its own. The
-// sanitizers and a busy machine make it several times slower.
-qint64 firstMergeTime()
-{
-    std::vector<qint64> times;
-    for (int i = 0; i < 3; ++i) {
-        QTemporaryDir dir;
-        const QString file = dir.filePath("Tarvik.tvk");
-        QProcess writer;
-        QElapsedTimer timer;
-        timer.start();
-        writer.start(Writer, {"loop", file});
-        writer.waitForStarted();
-        while (QFileInfo(file).size() == 0 && timer.elapsed() < 10'000)
-            QThread::usleep(200);
-        times.push_back(timer.nsecsElapsed() / 1000);
-        writer.kill();
-        writer.waitForFinished();
-    }
-    std::sort(times.begin(), times.end());
-    return times[1];
 }
 
 } // namespace
@@ -168,7 +145,7 @@ void TestScoreFile::killedWriterLeavesWholeTable()
 
     // Kills fall from half the writer's time to its first merge to three
     // times that, so some come before any merge and most during one.
-    const qint64 first = firstMergeTime();
+    const qint64 first = firstWriteTime(Writer, "Tarvik.tvk");
     QRandomGenerator random(2026);
     QStringList table;
     int changed = 0;

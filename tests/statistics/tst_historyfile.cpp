@@ -4,6 +4,7 @@
 
 #include "history.h"
 #include "testfiles.h"
+#include "writerstart.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -19,29 +20,6 @@ const QString Writer = QStringLiteral(HISTORYWRITER);
 HistoryRead historyOf(const QString &file)
 {
     return ReadHistory(readAll(file));
-}
-
-// How long a looping writer takes from its start to its first line, in
-// microseconds: the middle of three tries.
-qint64 firstLineTime()
-{
-    std::vector<qint64> times;
-    for (int i = 0; i < 3; ++i) {
-        QTemporaryDir dir;
-        const QString file = dir.filePath("Tarvik.history");
-        QProcess writer;
-        QElapsedTimer timer;
-        timer.start();
-        writer.start(Writer, {"loop", file});
-        writer.waitForStarted();
-        while (QFileInfo(file).size() == 0 && timer.elapsed() < 10'000)
-            QThread::usleep(200);
-        times.push_back(timer.nsecsElapsed() / 1000);
-        writer.kill();
-        writer.waitForFinished();
-    }
-    std::sort(times.begin(), times.end());
-    return times[1];
 }
 
 } // namespace
@@ -104,7 +82,7 @@ void TestHistoryFile::killedWriterLeavesWholeLines()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath("Tarvik.history");
-    const qint64 first = firstLineTime();
+    const qint64 first = firstWriteTime(Writer, "Tarvik.history");
     QRandomGenerator random(2026);
     int grown = 0;
     qsizetype before = 0;
