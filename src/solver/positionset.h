@@ -167,10 +167,10 @@ public:
     // table it starts with).
     static constexpr std::uint64_t capacityWithin(std::uint64_t bytes)
     {
-        std::uint64_t slots = std::uint64_t(1) << FirstBits;
-        while (2 * slots * sizeof(Slot) <= bytes)
-            slots *= 2;
-        return slots / 4 * 3;
+        std::uint64_t table = std::uint64_t(1) << FirstBits;
+        while (2 * table * sizeof(Slot) <= bytes)
+            table *= 2;
+        return table / 4 * 3;
     }
 
     // Gives the table's memory back; the count stays, and nothing may be
