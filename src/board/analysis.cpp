@@ -43,7 +43,10 @@ QString millions(std::uint64_t positions)
 
 } // namespace
 
-DealAnalysis::DealAnalysis(QObject *parent) : DealAnalysis(Solve, parent) {}
+DealAnalysis::DealAnalysis(QObject *parent) : DealAnalysis(Solve, parent)
+{
+    m_ownSolver = true;
+}
 
 DealAnalysis::DealAnalysis(Solver solver, QObject *parent)
     : QObject(parent), m_solve(std::move(solver))
@@ -144,8 +147,15 @@ void DealAnalysis::solveFirst()
 {
     m_searching = true;
     setState(State::Working);
+    Solver solve = m_solve;
+    if (m_ownSolver) {
+        solve = [cap = m_memoryCap](const Game &game, std::uint64_t,
+                                    const std::function<bool()> &keepGoing) {
+            return SolveWithin(game, cap, keepGoing);
+        };
+    }
     m_solving.setFuture(runOnPool<std::optional<Verdict>>(
-        [first = m_first, solve = m_solve](const std::function<bool()> &keepGoing) {
+        [first = m_first, solve = std::move(solve)](const std::function<bool()> &keepGoing) {
             return std::optional<Verdict>(solve(first, Budget, keepGoing));
         },
         std::nullopt));

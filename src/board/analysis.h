@@ -55,8 +55,16 @@ public:
     // Why F2 has no winning line to show.
     QString whyNoReplay() const;
 
-    // Positions a search may visit: a few seconds and a few hundred MiB at most.
+    // Positions the check whether the game is over may visit: a few seconds
+    // and a few hundred MiB at most.
     static constexpr std::uint64_t Budget = 2'000'000;
+    // The memory the first position's search may give its position set: it
+    // settles all but a few deals in one (how many, and how long it takes:
+    // docs/solver.md).
+    static constexpr std::uint64_t MemoryCap = std::uint64_t(256) << 20;
+    // Another cap for the searches still to come; by default MemoryCap. Only
+    // the solver the analysis was not handed uses it.
+    void setMemoryCap(std::uint64_t bytes) { m_memoryCap = bytes; }
 
 signals:
     void changed();
@@ -68,6 +76,8 @@ private:
     template <typename T> void keep(const QFuture<T> &work); // for the destructor to wait for
 
     Solver m_solve;
+    bool m_ownSolver = false; // the first position is searched within m_memoryCap
+    std::uint64_t m_memoryCap = MemoryCap;
     Game m_first;
     Game m_told; // the position last checked, once the stock was out
     bool m_checked = false;

@@ -1236,7 +1236,10 @@ void TestMainWindow::replayLeavesTheBoardAsItStood()
 void TestMainWindow::rangeTellsThePositionsSearched()
 {
     BoardFixture f;
-    SeedRandom(34); // a deal the solver runs out of its 2,000,000 positions on
+    // A deal the solver cannot settle within 64 MiB, a quarter of the game's
+    // cap (it settles it within that cap, in seconds more than a test is worth).
+    f.form->findChild<DealAnalysis *>()->setMemoryCap(std::uint64_t(64) << 20);
+    SeedRandom(34);
     f.game().NewGame();
     setBoard(f.game(), "AC KC|AD QC|AS|AH"); // its game over at 47, set by hand
     fillPack(f.game());
@@ -1246,7 +1249,7 @@ void TestMainWindow::rangeTellsThePositionsSearched()
     QTRY_VERIFY_WITH_TIMEOUT(stock->toolTip().startsWith("Najwyższy"), 300000);
     QCOMPARE(stock->toolTip(),
              QString("Najwyższy wynik możliwy w tym rozdaniu: od 39 do 48 (nie rozstrzygnięto po "
-                     "przeszukaniu 3 mln pozycji). Twój wynik: 47."));
+                     "przeszukaniu 3,1 mln pozycji). Twój wynik: 47."));
 }
 
 // A new game or closing the window stops the solver at once, even on a deal
