@@ -202,8 +202,6 @@ int Search::stepsWithoutMoves() const
 
 void Search::visit()
 {
-    const Mask asleep = m_asleep;
-    m_asleep = 0;
     if (m_best >= m_ceiling || m_stopped)
         return;
     if (m_seen.size() >= m_budget && !lookOnlyForAWin())
@@ -241,17 +239,14 @@ void Search::visit()
     }
 
     // Take a marked top card off, laying bare the card below.
-    Mask takenOff = 0;
     for (int k = 0; k < 4; ++k) {
         const int t = m_at.top(k);
-        if (t < 0 || !m_at.isMarked(t) || (asleep >> t & 1))
+        if (t < 0 || !m_at.isMarked(t))
             continue;
         const Saved saved = save();
         takeOff(k);
         m_bare |= 1 << k;
         settle();
-        m_asleep = asleep | takenOff;
-        takenOff |= bit(t);
         visit();
         restore(saved);
         putBack(k, t);

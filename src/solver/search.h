@@ -143,13 +143,6 @@ private:
 
     Position m_at;
     int m_bare = 0; // columns whose top was laid bare by taking a marked card off, unused
-    // Taking marked cards off two columns, one after the other, leaves the
-    // same position in either order (docs/solver.md), so right after a
-    // take-off, the cards the position before it took off in the columns
-    // tried first are not taken off again: those lines went on to take this
-    // one off too. Read and cleared as a visit begins, set just before a
-    // take-off's visit.
-    Mask m_asleep = 0;
     std::vector<Mask> m_outrankedByEveryDeal; // by the deals to come, see the constructor
     std::uint64_t m_budget;
     std::uint64_t m_winBudget = 0; // positions past the budget spent on a win alone
