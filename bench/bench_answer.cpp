@@ -104,6 +104,8 @@ int main(int argc, char **argv)
         std::printf("\n");
         std::fflush(stdout);
     }
+    std::printf("targets: every deal exact; median and 99th percentile under 1 s, slowest under "
+                "30 s\n");
     capped.print("within the cap");
     if (today)
         before.print("2,000,000 positions");
