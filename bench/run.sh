@@ -27,5 +27,6 @@ if command -v valgrind >/dev/null; then
 fi
 build/bench/bench_rules
 build/bench/bench_merge 2>/dev/null
+build/bench/bench_deals
 bash bench/idle_memory.sh build 30
 build/src/odds/odds "$deals"

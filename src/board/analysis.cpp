@@ -112,6 +112,14 @@ void DealAnalysis::setFirstPosition(const Game &game)
     m_first.setView(nullptr);
 }
 
+void DealAnalysis::setKnownVerdict(const Verdict &verdict)
+{
+    m_solving.future().cancel();
+    m_verdict = verdict;
+    m_searching = m_failed = false;
+    m_solved = true;
+}
+
 void DealAnalysis::gameChanged(const Game &game)
 {
     // nothing to check while a deal is still to come, or for the same piles

@@ -34,6 +34,9 @@ public:
     // A new deal: what was being worked on is dropped at once.
     void setFirstPosition(const Game &game);
     const Game &firstPosition() const { return m_first; }
+    // The first position's verdict, known already (a deal dealt because it
+    // can be won): once the game is over it is told at once, unsearched.
+    void setKnownVerdict(const Verdict &verdict);
 
     // After every change of the game: once the stock is empty, checks on the
     // worker whether any throw-outs and moves could still raise the score,

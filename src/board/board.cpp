@@ -7,14 +7,17 @@
 #include "boardspeech.h"
 #include "cards.h"
 #include "cdt.h"
+#include "dealnumber.h"
 #include "errorbox.h"
 #include "forms.h"
 #include "pomoc.h"
 #include "replayview.h"
 #include "scatterlayer.h"
 #include "scoretable.h"
+#include "winnabledeal.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -117,6 +120,13 @@ TForm1::TForm1(BoardSeams seams, QWidget *parent)
 
     m_analysis = new DealAnalysis(this);
     connect(m_analysis, &DealAnalysis::changed, this, &TForm1::updateStockTip);
+    m_winnable = new WinnableDeal(m_seams.winSearch, this);
+    connect(m_winnable, &WinnableDeal::found, this,
+            [this](std::uint32_t number, const Verdict &proof) {
+                winnableFound(m_winRequest, number, proof);
+            });
+    connect(m_winnable, &WinnableDeal::notFound, this, [this] { winnableNotFound(m_winRequest); });
+    addBoardActions();
     m_replayTimer.setInterval(400);
     connect(&m_replayTimer, &QTimer::timeout, this, &TForm1::replayStep);
 
@@ -125,17 +135,22 @@ TForm1::TForm1(BoardSeams seams, QWidget *parent)
 
     // Keys: Enter clicks the focused button; the rest in keyPressEvent.
     ClickFocusedButtonOnEnter(this);
-    ui->btnNowa->setToolTip(QStringLiteral("Nowa gra (Alt+N)"));
+    ui->btnNowa->setToolTip(QStringLiteral("Nowa gra (Alt+N)\n"
+                                           "Nowa gra do wygrania (Ctrl+Shift+N)\n"
+                                           "Zagraj to rozdanie jeszcze raz (Ctrl+R)\n"
+                                           "Rozdanie o numerze\u2026 (Ctrl+G)"));
     ui->btnWynik->setToolTip(QStringLiteral("Wyniki (Alt+W)"));
     ui->btnPomoc->setToolTip(QStringLiteral(
-        "Pomoc (Alt+P)\n"
+        "Pomoc (Alt+P, F1)\n"
         "Klawisze, gdy pole gracza nie jest aktywne:\n"
         "1, 2, 3, 4 \u2013 odrzuca wierzchnią kartę stosu,\n"
         "Ctrl+1 \u2026 Ctrl+4 \u2013 przenosi ją na pusty stos,\n"
         "5 \u2013 dokłada karty z talii,\n"
         "Ctrl+Z \u2013 cofa ostatnie odrzucenie lub przeniesienie od rozdania,\n"
         "F2 \u2013 po skończonej grze, którą dało się wygrać, pokazuje, jak to zrobić,\n"
-        "Enter \u2013 naciska przycisk, który jest aktywny."));
+        "Enter \u2013 naciska przycisk, który jest aktywny,\n"
+        "Menu lub Shift+F10 \u2013 menu planszy (także prawy przycisk myszy\n"
+        "na zielonym polu, poza stosami i talią)."));
     ui->btnKoniec->setToolTip(QStringLiteral("Koniec (Alt+K)"));
 
     // The board as a screen reader sees it.
@@ -156,7 +171,7 @@ TForm1::TForm1(BoardSeams seams, QWidget *parent)
     m_announcer = new Announcer(this);
     for (int k = 1; k <= 4; ++k)
         describe(columnArea(k), ColumnDescription(m_game.column(k)));
-    describe(ui->PaintBox5, StockDescription(m_game.Stock));
+    describe(ui->PaintBox5, stockDescription());
     describe(m_magazyn, DiscardsDescription(m_game.Discards));
     showScore(ui->lblWynik->text());
 
@@ -176,12 +191,10 @@ bool TForm1::timerRunning(int identifier) const
 void TForm1::FormCreate()
 {
     setWindowTitle(QString::fromLatin1(ApplicationTitle));
-    if (m_seams.seed)
-        SeedRandom(*m_seams.seed);
-    else
-        SeedRandomFromClock();
+    // The first deal's number is the time of day in ms.
+    const std::uint32_t first = m_seams.seed ? *m_seams.seed : SeedRandomFromClock();
     cdtInit(&CardWidth, &CardHeight);
-    m_game.NewGame();
+    deal(first, nullptr);
     m_timer1 = startTimer(1000);
 }
 
@@ -225,6 +238,9 @@ bool TForm1::FormClose()
         return false;
     endReplay();
     m_analysis->cancel();
+    ++m_winRequest;
+    m_winnable->cancel();
+    searchEnded();
     cdtTerm();
     killTimer(m_timer1);
     m_timer1 = 0;
@@ -366,7 +382,30 @@ void TForm1::gameChanged()
 
 void TForm1::updateStockTip()
 {
-    ui->PaintBox5->setToolTip(m_analysis->toolTip(m_game.Score));
+    // The deal's number first, then what the analysis says of it.
+    QStringList lines;
+    if (searchingForAWin())
+        lines << QStringLiteral("Szukam rozdania do wygrania\u2026");
+    if (const QString name = dealName(); !name.isEmpty())
+        lines << name;
+    if (const QString analysis = m_analysis->toolTip(m_game.Score); !analysis.isEmpty())
+        lines << analysis;
+    ui->PaintBox5->setToolTip(lines.join(u'\n'));
+}
+
+QString TForm1::dealName() const
+{
+    if (!m_dealNumber)
+        return QString();
+    return QStringLiteral("Rozdanie nr %1").arg(*m_dealNumber) +
+           (m_forAWin ? QStringLiteral(" (do wygrania)") : QString());
+}
+
+QString TForm1::stockDescription() const
+{
+    const QString name = dealName();
+    return StockDescription(shown().Stock) +
+           (name.isEmpty() ? QString() : QStringLiteral(". ") + name + u'.');
 }
 
 // The rules' redraw points become update requests of the areas concerned;
@@ -396,6 +435,12 @@ void TForm1::drawDiscardRow()
 void TForm1::layoutBoard()
 {
     placeAreas();
+    if (!m_dealing) { // piles set by hand: no number deals them
+        m_dealNumber.reset();
+        m_forAWin = false;
+        if (m_analysis)
+            updateStockTip();
+    }
     // Hand-set piles (tests) count as a fresh deal too.
     if (m_analysis)
         m_analysis->setFirstPosition(m_game);
@@ -432,7 +477,7 @@ void TForm1::drawStock()
     ui->PaintBox5->resize(n + CardWidth, n + CardHeight);
     m_scatter->erase(before | ui->PaintBox5->geometry());
     ui->PaintBox5->update();
-    describe(ui->PaintBox5, StockDescription(shown().Stock));
+    describe(ui->PaintBox5, stockDescription());
 }
 
 void TForm1::stockDealt()
@@ -498,19 +543,128 @@ void TForm1::SetDefaultPlayer()
 
 void TForm1::btnNowaClick()
 {
-    if (ui->Edit1->text().isEmpty()) {
-        ScreenCentredBox box(QString::fromLatin1(ApplicationTitle),
-                             QStringLiteral("Brakuje mi nazwiska gracza. Uzupełnij proszę!"));
-        box.exec();
-        return;
-    }
-    if (!saveScores())
-        return;
+    newGame(DealChoice::Next);
+}
+
+bool TForm1::nameMissing()
+{
+    if (!ui->Edit1->text().isEmpty())
+        return false;
+    ScreenCentredBox box(QString::fromLatin1(ApplicationTitle),
+                         QStringLiteral("Brakuje mi nazwiska gracza. Uzupełnij proszę!"));
+    box.exec();
+    return true;
+}
+
+bool TForm1::newGame(DealChoice choice, std::uint32_t number, const Verdict *proof)
+{
+    // Any new game drops a search for a winnable deal.
+    ++m_winRequest;
+    m_winnable->cancel();
+    searchEnded();
+    if (choice == DealChoice::Again && !m_dealNumber)
+        return false;
+    if (nameMissing() || !saveScores())
+        return false;
     m_resultLine.clear(); // the next game's first merge adds a line of its own
     SetDefaultPlayer();
     ui->Edit1->setEnabled(true);
     ui->btnWynik->setEnabled(true);
+    endReplay();
+    switch (choice) {
+    case DealChoice::Next:
+        deal(m_nextNumber, nullptr);
+        break;
+    case DealChoice::Again:
+        deal(*m_dealNumber, nullptr);
+        break;
+    case DealChoice::Numbered:
+        deal(number, nullptr);
+        break;
+    case DealChoice::ForAWin:
+        deal(number, proof);
+        say(dealName() + u'.'); // the search was told; now what it found
+        break;
+    }
+    return true;
+}
+
+void TForm1::deal(std::uint32_t number, const Verdict *proof)
+{
+    // The number alone makes the deal; the next one is drawn at once, so
+    // that what else draws from the generator meanwhile (the cards scattered
+    // after a win) does not change it.
+    SeedRandom(number);
+    m_dealNumber = number;
+    m_forAWin = proof != nullptr;
+    m_dealing = true;
     m_game.NewGame();
+    m_dealing = false;
+    m_nextNumber = RandomNumber();
+    if (proof)
+        m_analysis->setKnownVerdict(*proof);
+    updateStockTip();
+}
+
+void TForm1::newWinnableGame()
+{
+    if (nameMissing())
+        return;
+    m_winnable->start(m_nextNumber);
+    ++m_winRequest;
+    setCursor(Qt::BusyCursor); // the board is still to be played meanwhile
+    updateStockTip();
+    say(QStringLiteral("Szukam rozdania do wygrania\u2026"));
+}
+
+bool TForm1::searchingForAWin() const
+{
+    return m_winnable && m_winnable->searching();
+}
+
+void TForm1::searchEnded()
+{
+    unsetCursor();
+    updateStockTip();
+}
+
+void TForm1::winnableFound(int request, std::uint32_t number, const Verdict &proof)
+{
+    if (request != m_winRequest)
+        return; // dropped meanwhile
+    // Never under an open box (the win message, help): once it is closed.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(
+            100, this, [this, request, number, proof] { winnableFound(request, number, proof); });
+        return;
+    }
+    searchEnded();
+    newGame(DealChoice::ForAWin, number, &proof);
+}
+
+void TForm1::winnableNotFound(int request)
+{
+    if (request != m_winRequest)
+        return;
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(100, this, [this, request] { winnableNotFound(request); });
+        return;
+    }
+    searchEnded();
+    QMessageBox box(QMessageBox::NoIcon, windowTitle(),
+                    QStringLiteral("Nie udało się w kilka sekund znaleźć rozdania do wygrania. "
+                                   "Rozdaję zwykłą nową grę."),
+                    QMessageBox::Ok, this);
+    box.exec();
+    if (request == m_winRequest)
+        newGame(DealChoice::Next);
+}
+
+void TForm1::dealByNumber()
+{
+    DealNumberDialog dialog(this);
+    if (dialog.exec() == QDialog::Accepted)
+        newGame(DealChoice::Numbered, dialog.number());
 }
 
 void TForm1::btnWynikClick()

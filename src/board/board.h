@@ -6,6 +6,8 @@
 
 #include "game.h"
 
+#include <QKeySequence>
+#include <QList>
 #include <QTime>
 #include <QTimer>
 #include <QWidget>
@@ -14,23 +16,33 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace Ui {
 class TForm1;
 }
 class Announcer;
 class DealAnalysis;
+class QAction;
 class QMenu;
 class PaintBox;
 class ReplayView;
 class ScatterLayer;
 class TForm2;
+class WinnableDeal;
+struct Verdict;
+
+// How a deal is searched for a win (as in winnabledeal.h).
+using WinSearch =
+    std::function<Verdict(const Game &, std::uint64_t, const std::function<bool()> &)>;
 
 // What the main window takes from its surroundings; tests replace them.
 struct BoardSeams {
-    std::optional<std::uint32_t> seed;  // default: the time of day
+    std::optional<std::uint32_t> seed;  // default: the time of day in ms
     std::function<QTime()> clock;       // default: the local time
     std::function<QString()> scoreFile; // default: DefaultScoreFile()
+    WinSearch winSearch;                // default: SolveForAWin
 };
 
 class TForm1 : public QWidget, private GameView
@@ -50,6 +62,19 @@ public:
     int stockFrameShown() const { return m_stockFrame; }
     // True while F2 replays a winning line.
     bool replaying() const { return m_replay != nullptr; }
+
+    // The number that dealt the game, its seed; none for piles set by hand.
+    std::optional<std::uint32_t> dealNumber() const { return m_dealNumber; }
+    // True when the game was dealt by "Nowa gra do wygrania", its win proved.
+    bool dealtForAWin() const { return m_forAWin; }
+    // True while "Nowa gra do wygrania" looks for a deal.
+    bool searchingForAWin() const;
+    // The board's actions in the order of its context menu (separators too).
+    const QList<QAction *> &boardActions() const { return m_boardActions; }
+
+    // How a new game is dealt: the next number drawn, the same number again,
+    // a number the player chose, or one proved winnable.
+    enum class DealChoice { Next, Again, Numbered, ForAWin };
 
     int CardWidth = 0;
     int CardHeight = 0;
@@ -86,6 +111,35 @@ private:
     void PaintBox5Click();
 
     void btnNowaClick();
+    // Every new game starts here, as "Nowa gra" does: the missing-name
+    // message, the merge of the game being left, the default name, the name
+    // box and "Wyniki"; then the deal `choice` asks for (`number` for Numbered
+    // and ForAWin, `proof` its verdict for ForAWin). False when no new game
+    // was dealt.
+    bool newGame(DealChoice choice, std::uint32_t number = 0, const Verdict *proof = nullptr);
+    void deal(std::uint32_t number, const Verdict *proof);
+    bool nameMissing(); // and says so
+    void newWinnableGame();
+    void winnableFound(int request, std::uint32_t number, const Verdict &proof);
+    void winnableNotFound(int request);
+    void searchEnded();
+    void dealByNumber();
+    void takeBack();
+    void showHowToWin();
+    bool canShowHowToWin() const;
+    // "Rozdanie nr 50403000", "(do wygrania)" after it; empty for hand-set piles.
+    QString dealName() const;
+    QString stockDescription() const;
+
+    // The board's actions, in their menu's order; a new one is one line here.
+    void addBoardActions();
+    QAction *addBoardAction(const QString &text, const QList<QKeySequence> &keys,
+                            std::function<void()> run, std::function<bool()> enabled = {});
+    void addBoardSeparator();
+    void updateBoardActions(); // enabled or not, as things stand
+    QAction *actionForKey(const QKeySequence &key) const;
+    QMenu *boardMenu();
+    void popUpBoardMenu(const QPoint &globalPos);
     void btnWynikClick();
     void btnPomocClick();
     void btnKoniecClick();
@@ -137,7 +191,16 @@ private:
     ScatterLayer *m_scatter = nullptr;
     QWidget *m_magazyn = nullptr; // the discard row as a screen reader sees it
     Announcer *m_announcer = nullptr;
-    QMenu *m_menu = nullptr; // the board's own, for a screen reader
+    QMenu *m_menu = nullptr;        // the board's context menu, made when first opened
+    QAction *m_readBoard = nullptr; // in the menu with a screen reader only
+    QList<QAction *> m_boardActions;
+    std::vector<std::pair<QAction *, std::function<bool()>>> m_enabledWhen;
+    WinnableDeal *m_winnable = nullptr;
+    int m_winRequest = 0; // counts the searches, so that a dropped one's answer is ignored
+    std::optional<std::uint32_t> m_dealNumber;
+    bool m_forAWin = false;
+    bool m_dealing = false;         // a numbered deal is being laid out
+    std::uint32_t m_nextNumber = 0; // drawn right after each deal: the next "Nowa gra"'s
     DealAnalysis *m_analysis = nullptr;
     int m_toldState = 0; // the analysis' state last told
     QString m_untold;    // said while the win message is open

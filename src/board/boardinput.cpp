@@ -11,6 +11,7 @@
 #include "scatterlayer.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -69,7 +70,8 @@ void TForm1::say(const QString &sentence)
 
 void TForm1::readBoard()
 {
-    QString s = BoardSentence(m_game);
+    const QString name = dealName();
+    QString s = BoardSentence(m_game, name.isEmpty() ? QString() : name + u'.');
     if (m_analysis->state() == DealAnalysis::State::Done)
         s += u' ' + m_analysis->sentence();
     say(s);
@@ -89,20 +91,131 @@ void TForm1::pileKey(int pile, bool shift)
     }
 }
 
-void TForm1::contextMenuEvent(QContextMenuEvent *event)
+void TForm1::addBoardActions()
 {
-    // Only for a screen reader, from the keyboard: a right click is a move.
-    if (!ScreenReaderRunning() || event->reason() != QContextMenuEvent::Keyboard) {
-        QWidget::contextMenuEvent(event);
-        return;
+    using K = QKeySequence;
+    addBoardAction(QStringLiteral("Nowa gra"), {K(Qt::ALT | Qt::Key_N)},
+                   [this] { btnNowaClick(); });
+    addBoardAction(QStringLiteral("Nowa gra do wygrania"), {K(Qt::CTRL | Qt::SHIFT | Qt::Key_N)},
+                   [this] { newWinnableGame(); });
+    addBoardAction(
+        QStringLiteral("Zagraj to rozdanie jeszcze raz"), {K(Qt::CTRL | Qt::Key_R)},
+        [this] { newGame(DealChoice::Again); }, [this] { return m_dealNumber.has_value(); });
+    addBoardAction(QStringLiteral("Rozdanie o numerze\u2026"), {K(Qt::CTRL | Qt::Key_G)},
+                   [this] { dealByNumber(); });
+    addBoardSeparator();
+    addBoardAction(QStringLiteral("Cofnij"), {K(Qt::CTRL | Qt::Key_Z)}, [this] { takeBack(); });
+    addBoardAction(
+        QStringLiteral("Pokaż, jak wygrać"), {K(Qt::Key_F2)}, [this] { showHowToWin(); },
+        [this] { return canShowHowToWin(); });
+    addBoardSeparator();
+    addBoardAction(
+        QStringLiteral("Wyniki"), {K(Qt::ALT | Qt::Key_W)}, [this] { btnWynikClick(); },
+        [this] { return ui->btnWynik->isEnabled(); });
+    addBoardAction(QStringLiteral("Pomoc"), {K(Qt::Key_F1), K(Qt::ALT | Qt::Key_P)},
+                   [this] { btnPomocClick(); });
+    addBoardAction(QStringLiteral("Koniec"), {K(Qt::ALT | Qt::Key_K)},
+                   [this] { btnKoniecClick(); });
+}
+
+QAction *TForm1::addBoardAction(const QString &text, const QList<QKeySequence> &keys,
+                                std::function<void()> run, std::function<bool()> enabled)
+{
+    // The keys reach it through keyPressEvent (and the buttons' own Alt keys
+    // through their buttons): it is put on no widget but its menu, so Qt's
+    // shortcuts never see it and take no key from the name box or a button.
+    auto *action = new QAction(text, this);
+    action->setShortcuts(keys);
+    if (keys.size() > 1) { // a menu shows the first key alone
+        QStringList names;
+        for (const QKeySequence &k : keys)
+            names << k.toString(QKeySequence::NativeText);
+        action->setText(text + u'\t' + names.join(QStringLiteral(", ")));
     }
+    connect(action, &QAction::triggered, this, std::move(run));
+    if (enabled)
+        m_enabledWhen.emplace_back(action, std::move(enabled));
+    m_boardActions.append(action);
+    return action;
+}
+
+void TForm1::addBoardSeparator()
+{
+    auto *separator = new QAction(this);
+    separator->setSeparator(true);
+    m_boardActions.append(separator);
+}
+
+void TForm1::updateBoardActions()
+{
+    for (const auto &[action, enabled] : m_enabledWhen)
+        action->setEnabled(enabled());
+}
+
+QAction *TForm1::actionForKey(const QKeySequence &key) const
+{
+    for (QAction *action : m_boardActions) {
+        if (action->shortcuts().contains(key))
+            return action;
+    }
+    return nullptr;
+}
+
+QMenu *TForm1::boardMenu()
+{
     if (!m_menu) {
         m_menu = new QMenu(this);
         m_menu->setObjectName(QStringLiteral("BoardMenu"));
-        m_menu->addAction(QStringLiteral("Czytaj stół\t0"), this, &TForm1::readBoard);
+        m_readBoard = m_menu->addAction(QStringLiteral("Czytaj stół\t0"), this, &TForm1::readBoard);
+        m_menu->addActions(m_boardActions);
     }
-    m_menu->popup(event->globalPos());
+    m_readBoard->setVisible(ScreenReaderRunning());
+    updateBoardActions();
+    return m_menu;
+}
+
+void TForm1::popUpBoardMenu(const QPoint &globalPos)
+{
+    boardMenu()->popup(globalPos);
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent *event)
+{
+    // A right click on a column is a move and on the stock nothing: the menu
+    // opens from the green, the discard row and the panel beside its
+    // controls, and from the keyboard wherever the focus is.
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        QWidget *at = childAt(event->pos());
+        if (at && at != ui->Panel1) {
+            QWidget::contextMenuEvent(event);
+            return;
+        }
+    }
+    popUpBoardMenu(event->globalPos());
     event->accept();
+}
+
+void TForm1::takeBack()
+{
+    const Game before = snapshot();
+    if (m_game.TakeBack()) {
+        gameChanged();
+        say(ChangeSentence(before, m_game, true));
+    } else {
+        say(QStringLiteral("Nie ma czego cofnąć od ostatniego rozdania."));
+    }
+}
+
+bool TForm1::canShowHowToWin() const
+{
+    return !m_replay && m_analysis->state() == DealAnalysis::State::Done &&
+           m_analysis->verdict().outcome == Verdict::Won;
+}
+
+void TForm1::showHowToWin()
+{
+    if (!startReplay())
+        say(m_analysis->whyNoReplay());
 }
 
 void TForm1::tellTheEnd()
@@ -122,10 +235,11 @@ void TForm1::tellTheEnd()
 void TForm1::keyPressEvent(QKeyEvent *event)
 {
     // F2 shows how a deal that could have been won is won.
+    // Pressed when it cannot, it says why.
     if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier) {
         event->accept();
-        if (!repeated(event) && !startReplay())
-            say(m_analysis->whyNoReplay());
+        if (!repeated(event))
+            showHowToWin();
         return;
     }
     // Keys reach the board from its buttons and panel, never while the name
@@ -154,10 +268,29 @@ void TForm1::keyPressEvent(QKeyEvent *event)
             pileKey(pile, mods == Qt::ShiftModifier);
         return;
     }
+    // The board's actions by their keys: F1 from the name box too, the
+    // others (Ctrl+Z among them) only from elsewhere.
+    const QKeySequence combination(QKeyCombination(mods, Qt::Key(key)));
+    const bool functionKey = key >= Qt::Key_F1 && key <= Qt::Key_F35;
+    const bool menuKey = key == Qt::Key_F10 && mods == Qt::ShiftModifier;
+    if (QAction *action = actionForKey(combination);
+        (action || menuKey) && ((action && functionKey) || !ui->Edit1->hasFocus())) {
+        event->accept();
+        if (repeated(event))
+            return;
+        if (menuKey) {
+            QWidget *at = focusWidget() ? focusWidget() : this;
+            popUpBoardMenu(at->mapToGlobal(at->rect().center()));
+            return;
+        }
+        updateBoardActions();
+        if (action->isEnabled())
+            action->trigger();
+        return;
+    }
     const bool column = key >= Qt::Key_1 && key <= Qt::Key_4;
     const bool ours = ((column || key == Qt::Key_5) && mods == Qt::NoModifier) ||
                       (column && mods == Qt::ControlModifier) ||
-                      (key == Qt::Key_Z && mods == Qt::ControlModifier) ||
                       (key == Qt::Key_0 && mods == Qt::NoModifier);
     if (!ours || ui->Edit1->hasFocus()) {
         QWidget::keyPressEvent(event);
@@ -166,15 +299,7 @@ void TForm1::keyPressEvent(QKeyEvent *event)
     event->accept();
     if (repeated(event))
         return;
-    if (key == Qt::Key_Z) {
-        const Game before = snapshot();
-        if (m_game.TakeBack()) {
-            gameChanged();
-            say(ChangeSentence(before, m_game, true));
-        } else {
-            say(QStringLiteral("Nie ma czego cofnąć od ostatniego rozdania."));
-        }
-    } else if (key == Qt::Key_0) {
+    if (key == Qt::Key_0) {
         readBoard();
     } else if (key == Qt::Key_5) {
         PaintBox5Click();

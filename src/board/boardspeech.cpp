@@ -144,12 +144,14 @@ QString WhyNotDealt(const Game &game)
     return game.Stock.empty() ? QStringLiteral("Talia jest pusta.") : QString();
 }
 
-QString BoardSentence(const Game &game)
+QString BoardSentence(const Game &game, const QString &deal)
 {
     QStringList parts;
     for (int k = 1; k <= 4; ++k)
         parts << QStringLiteral("Stos %1: %2.").arg(k).arg(ColumnDescription(game.column(k)));
     parts << QStringLiteral("Talia: %1.").arg(StockDescription(game.Stock));
+    if (!deal.isEmpty())
+        parts << deal;
     parts << QStringLiteral("Magazyn: %1.").arg(DiscardsDescription(game.Discards));
     parts << QStringLiteral("Wynik: %1.").arg(game.Score);
     return parts.join(u' ');

@@ -38,6 +38,7 @@ QString WhyNotThrownOut(const Game &game, int k);
 QString WhyNotMoved(const Game &game, int k);
 QString WhyNotDealt(const Game &game);
 
-// The whole board in a few sentences: the four columns, the stock, the
-// discard row and the score.
-QString BoardSentence(const Game &game);
+// The whole board in a few sentences: the four columns, the stock (and
+// `deal`, the sentence that names the deal, after it), the discard row and
+// the score.
+QString BoardSentence(const Game &game, const QString &deal = QString());

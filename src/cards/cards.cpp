@@ -38,14 +38,19 @@ Pcg32 &generator()
 // A uniform integer in 0 .. range - 1: the few raw values that would make the
 // low residues more likely are drawn again. Inline, so that a constant range
 // divides by a constant.
-inline int uniformBelow(std::uint32_t range)
+inline int uniformBelow(Pcg32 &gen, std::uint32_t range)
 {
     const std::uint32_t threshold = (0u - range) % range; // 2^32 mod range
     std::uint32_t raw;
     do {
-        raw = generator().next();
+        raw = gen.next();
     } while (raw < threshold);
     return static_cast<int>(raw % range);
+}
+
+inline int uniformBelow(std::uint32_t range)
+{
+    return uniformBelow(generator(), range);
 }
 } // namespace
 
@@ -94,11 +99,36 @@ void SeedRandom(std::uint32_t seed)
     generator().seed(seed);
 }
 
-void SeedRandomFromClock()
+std::uint32_t SeedRandomFromClock()
 {
     using namespace std::chrono;
     const auto sinceMidnight = system_clock::now().time_since_epoch() % days(1);
-    SeedRandom(static_cast<std::uint32_t>(duration_cast<milliseconds>(sinceMidnight).count()));
+    const auto seed =
+        static_cast<std::uint32_t>(duration_cast<milliseconds>(sinceMidnight).count());
+    SeedRandom(seed);
+    return seed;
+}
+
+std::uint32_t RandomNumber()
+{
+    return generator().next();
+}
+
+SeededPack PackOf(std::uint32_t seed)
+{
+    // DealCard's steps on a fresh pack, with a generator and flags of its own.
+    Pcg32 gen;
+    gen.seed(seed);
+    std::array<bool, 52> used{};
+    SeededPack pack;
+    for (int &card : pack.cards) {
+        do {
+            card = uniformBelow(gen, 52);
+        } while (used[static_cast<std::size_t>(card)]);
+        used[static_cast<std::size_t>(card)] = true;
+    }
+    pack.next = gen.next();
+    return pack;
 }
 
 int Random(int m)

@@ -38,9 +38,23 @@ bool DeckExhausted();
 int DealCard();
 
 // The generator behind DealCard and every other random choice of the game.
-// The program seeds it once from the time of day; tests seed it themselves.
+// The program seeds it from the time of day, in milliseconds, which it
+// returns; every later deal is seeded with a number drawn from it.
 void SeedRandom(std::uint32_t seed);
-void SeedRandomFromClock();
+std::uint32_t SeedRandomFromClock();
+
+// A uniform number in 0 .. 4294967295, the next raw value of the generator.
+std::uint32_t RandomNumber();
+
+// The pack a fresh deal takes from `seed`: the 52 codes in the order DealCard
+// gives them after SeedRandom(seed) and a cleared CardUsed, and the
+// RandomNumber() drawn after them. Works on a generator of its own, so any
+// thread may call it.
+struct SeededPack {
+    std::array<int, 52> cards{};
+    std::uint32_t next = 0;
+};
+SeededPack PackOf(std::uint32_t seed);
 
 // A uniform integer in 0 .. m - 1 (m >= 1), free of modulo bias.
 int Random(int m);

@@ -21,10 +21,11 @@ struct BoardFixture {
     QTime now{14, 7};
     std::unique_ptr<TForm1> form;
 
-    explicit BoardFixture(bool show = true)
+    explicit BoardFixture(bool show = true, WinSearch winSearch = {})
     {
         BoardSeams seams;
         seams.seed = 1234;
+        seams.winSearch = std::move(winSearch);
         seams.clock = [this] { return now; };
         seams.scoreFile = [this] { return scoreFile(); };
         form = std::make_unique<TForm1>(std::move(seams));

@@ -7,9 +7,12 @@
 #include "boardfixture.h"
 #include "boardspeech.h"
 #include "boardtext.h"
+#include "cards.h"
+#include "deal.h"
 #include "forms.h"
 #include "modalbox.h"
 #include "testfiles.h"
+#include "winnabledeal.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -21,6 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QContextMenuEvent>
+#include <QAction>
+#include <QDialogButtonBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -97,6 +102,17 @@ private slots:
     void analysisThatFailsIsNotSettled_data();
     void analysisThatFailsIsNotSettled();
     void analysisWaitsForItsWorkBeforeItGoes();
+    void dealNumbersAreTheOddsToolsSeeds();
+    void playAgainDealsTheSameCards();
+    void dealNumberDialog_data();
+    void dealNumberDialog();
+    void everyNewGameRecordsTheGameLeft_data();
+    void everyNewGameRecordsTheGameLeft();
+    void boardMenuOpensOffThePiles_data();
+    void boardMenuOpensOffThePiles();
+    void dealForAWinLeavesTheWindowFree();
+    void dealForAWinGivesUpInTime();
+    void knownVerdictIsToldAtOnce();
 };
 
 void TestMainWindow::startsWithDealtGameAndDefaultName()
@@ -1072,7 +1088,7 @@ void TestMainWindow::winnableDealIsShownByF2()
     QVERIFY(!QFile::exists(f.scoreFile()));
 
     QTest::mouseClick(f.child("btnNowa"), Qt::LeftButton); // a new deal: nothing to say yet
-    QCOMPARE(stock->toolTip(), QString());
+    QCOMPARE(stock->toolTip(), QString("Rozdanie nr %1").arg(*f.form->dealNumber()));
 }
 
 void TestMainWindow::lostDealTellsTheBestScore()
@@ -1350,6 +1366,419 @@ void TestMainWindow::analysisWaitsForItsWorkBeforeItGoes()
         QTRY_COMPARE(ended->load(), 1);
     }
     QCOMPARE(ended->load(), 2);
+}
+
+namespace {
+
+bool sameDeal(const Game &a, const Game &b)
+{
+    for (int k = 1; k <= 4; ++k) {
+        if (a.column(k) != b.column(k))
+            return false;
+    }
+    return a.Stock == b.Stock && a.Discards == b.Discards;
+}
+
+QAction *boardAction(BoardFixture &f, const QString &text)
+{
+    for (QAction *a : f.form->boardActions()) {
+        if (a->text().section(u'\t', 0, 0) == text)
+            return a;
+    }
+    qFatal("no action %s", qPrintable(text));
+}
+
+// A card of the deal thrown out, dealing from the stock until one can be.
+void throwOutOne(BoardFixture &f)
+{
+    while (f.game().Score == 0 && !f.game().Stock.empty()) {
+        for (int k = 1; k <= 4 && f.game().Score == 0; ++k)
+            f.game().ThrowOut(k);
+        if (f.game().Score == 0)
+            type(f, Qt::Key_5);
+    }
+    QCOMPARE(f.game().Score, 1);
+}
+
+// Fills the deal-number dialog once it is up with `typed` and presses Enter,
+// as ModalCloser closes a box; then says what the dialog showed.
+struct NumberTyper {
+    QString typed;
+    QTimer poll;
+    bool seen = false, openAfterEnter = false;
+    QString title, label, error;
+    QStringList buttons;
+
+    explicit NumberTyper(QString text) : typed(std::move(text))
+    {
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            if (!dialog || dialog->objectName() != "DealNumberDialog")
+                return;
+            poll.stop();
+            seen = true;
+            title = dialog->windowTitle();
+            label = dialog->findChild<QLabel *>()->text();
+            for (QAbstractButton *b : dialog->findChild<QDialogButtonBox *>()->buttons())
+                buttons << b->text();
+            auto *edit = dialog->findChild<QLineEdit *>("DealNumber");
+            QTest::keyClicks(edit, typed);
+            QTest::keyClick(edit, Qt::Key_Return);
+            openAfterEnter = dialog->isVisible();
+            auto *message = dialog->findChild<QLabel *>("DealNumberError");
+            error = message->isVisible() ? message->text() : QString();
+            if (openAfterEnter)
+                QTest::keyClick(edit, Qt::Key_Escape);
+        });
+        poll.start();
+    }
+};
+
+} // namespace
+
+// Each deal's number is the seed the odds tool deals it from: the first the
+// one the window was started with, each later one drawn right after the deal
+// before, whatever else draws from the generator meanwhile.
+void TestMainWindow::dealNumbersAreTheOddsToolsSeeds()
+{
+    BoardFixture f;
+    QCOMPARE(f.form->dealNumber(), std::optional<std::uint32_t>(1234));
+    QVERIFY(sameDeal(f.game(), odds::dealOf(1234)));
+    QVERIFY(sameDeal(f.game(), DealOfNumber(1234)));
+    auto *stock = f.child("PaintBox5");
+    QCOMPARE(stock->toolTip(), QString("Rozdanie nr 1234"));
+    QCOMPARE(said(stock, QAccessible::Description), QString("48 kart. Rozdanie nr 1234."));
+    {
+        ScreenReader reader;
+        reader.listen(f);
+        type(f, Qt::Key_0);
+        QVERIFY2(reader.heard.value(0).contains(" Talia: 48 kart. Rozdanie nr 1234. Magazyn: "),
+                 qPrintable(reader.heard.value(0)));
+    }
+
+    for (int i = 0; i < 25; ++i)
+        Random(52); // as the cards scattered after a win draw
+    const std::uint32_t second = NumberAfter(1234);
+    QTest::mouseClick(f.child("btnNowa"), Qt::LeftButton);
+    QCOMPARE(f.form->dealNumber(), std::optional<std::uint32_t>(second));
+    QVERIFY(!f.form->dealtForAWin());
+    QVERIFY(sameDeal(f.game(), odds::dealOf(second)));
+    QCOMPARE(stock->toolTip(), QString("Rozdanie nr %1").arg(second));
+    QTest::mouseClick(f.child("btnNowa"), Qt::LeftButton);
+    QVERIFY(sameDeal(f.game(), odds::dealOf(NumberAfter(second))));
+
+    // Piles set by hand are no numbered deal.
+    setBoard(f.game(), "5H|9H|-|KS", "2C 3C 4C 5C");
+    f.game().RedrawAll();
+    QCOMPARE(f.form->dealNumber(), std::nullopt);
+    QCOMPARE(said(stock, QAccessible::Description), QString("4 karty"));
+    QCOMPARE(stock->toolTip(), QString());
+}
+
+void TestMainWindow::playAgainDealsTheSameCards()
+{
+    BoardFixture f;
+    Game first = f.game();
+    first.setView(nullptr);
+    type(f, Qt::Key_5);
+    type(f, Qt::Key_5);
+    throwOutOne(f);
+    type(f, Qt::Key_R, Qt::ControlModifier);
+    QVERIFY(sameDeal(f.game(), first));
+    QCOMPARE(f.game().Score, 0);
+    QCOMPARE(f.form->dealNumber(), std::optional<std::uint32_t>(1234));
+    QCOMPARE_BOARD(f);
+    // and the deal after it is the one it would have been
+    QTest::mouseClick(f.child("btnNowa"), Qt::LeftButton);
+    QCOMPARE(f.form->dealNumber(), std::optional<std::uint32_t>(NumberAfter(1234)));
+
+    // Piles set by hand have no number to deal again.
+    setBoard(f.game(), "5H|9H|-|KS", "2C 3C 4C 5C");
+    f.game().RedrawAll();
+    const QString before = columnsText(f.game());
+    type(f, Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(columnsText(f.game()), before);
+}
+
+void TestMainWindow::dealNumberDialog_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint64>("number"); // -1: not a deal number
+    QTest::newRow("letters") << "abc" << qint64(-1);
+    QTest::newRow("a sign") << "-1" << qint64(-1);
+    QTest::newRow("a plus") << "+5" << qint64(-1);
+    QTest::newRow("one too many") << "4294967296" << qint64(-1);
+    QTest::newRow("past 64 bits") << "123456789012345678901" << qint64(-1);
+    QTest::newRow("empty") << "" << qint64(-1);
+    QTest::newRow("a space") << "12 " << qint64(-1);
+    QTest::newRow("zero") << "0" << qint64(0);
+    QTest::newRow("the last") << "4294967295" << qint64(4294967295);
+    QTest::newRow("leading zeros") << "0050403000" << qint64(50403000);
+}
+
+// Only a number closes the dialog; anything else keeps it open with the
+// message, and there is no new game.
+void TestMainWindow::dealNumberDialog()
+{
+    QFETCH(QString, typed);
+    QFETCH(qint64, number);
+    BoardFixture f;
+    throwOutOne(f);
+    const Game before = f.game();
+    NumberTyper typer(typed);
+    type(f, Qt::Key_G, Qt::ControlModifier);
+    QVERIFY(typer.seen);
+    QCOMPARE(typer.title, QString("Tarvik"));
+    QCOMPARE(typer.label, QString("Numer rozdania (0\u20134294967295):"));
+    QCOMPARE(typer.buttons, QStringList({"OK", "Anuluj"}));
+    if (number < 0) {
+        QVERIFY(typer.openAfterEnter);
+        QCOMPARE(typer.error,
+                 QString("To nie jest numer rozdania: wpisz liczbę od 0 do 4294967295."));
+        QCOMPARE(f.form->dealNumber(), std::optional<std::uint32_t>(1234));
+        QVERIFY(sameDeal(f.game(), before));
+        QVERIFY(!QFile::exists(f.scoreFile()));
+    } else {
+        QVERIFY(!typer.openAfterEnter);
+        QCOMPARE(f.form->dealNumber(), std::optional<std::uint32_t>(std::uint32_t(number)));
+        QVERIFY(sameDeal(f.game(), odds::dealOf(std::uint32_t(number))));
+        QCOMPARE(readAll(f.scoreFile()), QByteArray("001 = Vav7\r\n"));
+    }
+}
+
+void TestMainWindow::everyNewGameRecordsTheGameLeft_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("Nowa gra") << "btnNowa";
+    QTest::newRow("Alt+N") << "Alt+N";
+    QTest::newRow("the menu's Nowa gra") << "menu";
+    QTest::newRow("jeszcze raz") << "Ctrl+R";
+    QTest::newRow("o numerze") << "Ctrl+G";
+    QTest::newRow("do wygrania") << "Ctrl+Shift+N";
+}
+
+// Every way to a new game first does what "Nowa gra" does: the missing-name
+// message and nothing else, or the merge of the game left, the default name,
+// the name box and "Wyniki" enabled.
+void TestMainWindow::everyNewGameRecordsTheGameLeft()
+{
+    QFETCH(QString, path);
+    BoardFixture f;
+    auto go = [&] {
+        if (path == "btnNowa") {
+            QTest::mouseClick(f.child("btnNowa"), Qt::LeftButton);
+        } else if (path == "Alt+N") {
+            type(f, Qt::Key_N, Qt::AltModifier);
+            QTest::qWait(300); // a shortcut clicks its button a moment later
+        } else if (path == "menu") {
+            QTest::mouseClick(f.form->windowHandle(), Qt::RightButton, {}, QPoint(400, 250));
+            auto *menu = f.form->findChild<QMenu *>("BoardMenu");
+            QVERIFY(menu && menu->isVisible());
+            QTest::mouseClick(menu, Qt::LeftButton, {},
+                              menu->actionGeometry(boardAction(f, "Nowa gra")).center());
+        } else if (path == "Ctrl+R") {
+            type(f, Qt::Key_R, Qt::ControlModifier);
+        } else if (path == "Ctrl+G") {
+            NumberTyper typer("77");
+            type(f, Qt::Key_G, Qt::ControlModifier);
+            QVERIFY(typer.seen);
+        } else {
+            type(f, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+            QTRY_VERIFY_WITH_TIMEOUT(!f.form->searchingForAWin(), 20000);
+        }
+    };
+
+    f.child<QLineEdit>("Edit1")->setEnabled(true);
+    f.child<QLineEdit>("Edit1")->clear();
+    {
+        ModalCloser closer;
+        go();
+        QCOMPARE(closer.box().text, QString("Brakuje mi nazwiska gracza. Uzupełnij proszę!"));
+    }
+    QCOMPARE(f.form->dealNumber(), std::optional<std::uint32_t>(1234));
+    QVERIFY(sameDeal(f.game(), odds::dealOf(1234)));
+    QVERIFY(!QFile::exists(f.scoreFile()));
+
+    f.child<QLineEdit>("Edit1")->setText("Vav7");
+    f.child<QLineEdit>("Edit1")->setEnabled(false);
+    throwOutOne(f);
+    type(f, Qt::Key_5); // "Wyniki" off until the stock is out
+    f.now = QTime(9, 42);
+    go();
+    QCOMPARE(readAll(f.scoreFile()), QByteArray("001 = Vav7\r\n"));
+    QCOMPARE(f.child<QLineEdit>("Edit1")->text(), QString("Vav42"));
+    QVERIFY(f.child("Edit1")->isEnabled());
+    QVERIFY(f.child("btnWynik")->isEnabled());
+    QCOMPARE(f.game().Score, 0);
+    QCOMPARE(f.game().Stock.size(), std::size_t(48));
+    const std::uint32_t n = *f.form->dealNumber();
+    if (path == "Ctrl+R" || path == "Ctrl+G")
+        QCOMPARE(n, path == "Ctrl+R" ? 1234u : 77u);
+    else if (path != "Ctrl+Shift+N")
+        QCOMPARE(n, NumberAfter(1234));
+    QCOMPARE(f.form->dealtForAWin(), path == "Ctrl+Shift+N");
+    QVERIFY(sameDeal(f.game(), odds::dealOf(n)));
+    QCOMPARE_BOARD(f);
+}
+
+void TestMainWindow::boardMenuOpensOffThePiles_data()
+{
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("the green") << QPoint(400, 250) << true;
+    QTest::newRow("the discard row") << QPoint(30, 330) << true;
+    QTest::newRow("the panel beside its controls") << QPoint(558, 427) << true;
+    QTest::newRow("a column: a move") << QPoint(10, 10) << false;
+    QTest::newRow("below a column's card, in its area") << QPoint(10, 110) << false;
+    QTest::newRow("the stock") << QPoint(300, 20) << false;
+    QTest::newRow("a button") << QPoint(250, 427) << false;
+    QTest::newRow("the score's name") << QPoint(20, 427) << false;
+    QTest::newRow("Shift+F10") << QPoint() << true;
+}
+
+// A right click opens the board's menu only where it does nothing else; it
+// lists every action of the board with its keys.
+void TestMainWindow::boardMenuOpensOffThePiles()
+{
+    QFETCH(QPoint, at);
+    QFETCH(bool, opens);
+    BoardFixture f;
+    setBoard(f.game(), "5H 6H 7H|9H|-|KS", "2C 3C 4C 5C");
+    f.game().RedrawAll();
+    if (at.isNull())
+        type(f, Qt::Key_F10, Qt::ShiftModifier);
+    else
+        QTest::mouseClick(f.form->windowHandle(), Qt::RightButton, {}, at);
+    auto *menu = f.form->findChild<QMenu *>("BoardMenu");
+    QCOMPARE(menu && menu->isVisible(), opens);
+    if (!opens)
+        return;
+    QStringList listed;
+    for (QAction *a : menu->actions()) {
+        if (a->isVisible() && !a->isSeparator())
+            listed << a->text() + u'|' + a->shortcut().toString() + (a->isEnabled() ? "" : " off");
+    }
+    QCOMPARE(listed, QStringList({"Nowa gra|Alt+N", "Nowa gra do wygrania|Ctrl+Shift+N",
+                                  "Zagraj to rozdanie jeszcze raz|Ctrl+R off",
+                                  "Rozdanie o numerze\u2026|Ctrl+G", "Cofnij|Ctrl+Z",
+                                  "Pokaż, jak wygrać|F2 off", "Wyniki|Alt+W", "Pomoc\tF1, Alt+P|F1",
+                                  "Koniec|Alt+K"}));
+    QTest::mouseClick(menu, Qt::LeftButton, {},
+                      menu->actionGeometry(boardAction(f, "Cofnij")).center());
+    QVERIFY(!menu->isVisible());
+    QCOMPARE(columnsText(f.game()), QString("5H 6H 7H|9H|-|KS")); // nothing to take back
+
+    // The menu's keys take none from the buttons: Alt+P still clicks "Pomoc".
+    ModalCloser closer(Qt::Key_Escape);
+    type(f, Qt::Key_P, Qt::AltModifier);
+    QTRY_COMPARE(closer.count(), 1);
+    QCOMPARE(closer.box().title, QString("Pomoc"));
+    type(f, Qt::Key_F1);
+    QTRY_COMPARE(closer.count(), 2);
+}
+
+// "Nowa gra do wygrania" searches while the window goes on: a search that
+// takes long leaves the board to be played, and the deal it finds is one
+// the solver wins.
+void TestMainWindow::dealForAWinLeavesTheWindowFree()
+{
+    auto tries = std::make_shared<std::atomic<int>>(0);
+    BoardFixture f(true, [tries](const Game &game, std::uint64_t budget,
+                                 const std::function<bool()> &keepGoing) {
+        ++*tries;
+        for (int i = 0; i < 30 && keepGoing(); ++i)
+            QThread::msleep(10);
+        return SolveForAWin(game, budget, keepGoing);
+    });
+    auto *stock = f.child("PaintBox5");
+    type(f, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(f.form->searchingForAWin());
+    QCOMPARE(f.form->cursor().shape(), Qt::BusyCursor);
+    QCOMPARE(stock->toolTip(), QString("Szukam rozdania do wygrania\u2026\nRozdanie nr 1234"));
+    type(f, Qt::Key_5); // the board is played meanwhile
+    QCOMPARE(f.game().Stock.size(), std::size_t(44));
+    QVERIFY(f.form->searchingForAWin());
+    QCOMPARE(f.form->dealNumber(), std::optional<std::uint32_t>(1234));
+
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->dealtForAWin(), 20000);
+    QVERIFY(*tries >= 1);
+    QCOMPARE(f.form->cursor().shape(), Qt::ArrowCursor);
+    const std::uint32_t n = *f.form->dealNumber();
+    QVERIFY(sameDeal(f.game(), odds::dealOf(n)));
+    QCOMPARE(SolveForAWin(odds::dealOf(n), DealAnalysis::Budget).outcome, Verdict::Won);
+    QCOMPARE(stock->toolTip(), QString("Rozdanie nr %1 (do wygrania)").arg(n));
+    QCOMPARE(said(stock, QAccessible::Description),
+             QString("48 kart. Rozdanie nr %1 (do wygrania).").arg(n));
+    QCOMPARE(readAll(f.scoreFile()), QByteArray("000 = Vav7\r\n"));
+
+    // A new game meanwhile drops the search, and so does closing.
+    type(f, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(f.form->searchingForAWin());
+    QTest::mouseClick(f.child("btnNowa"), Qt::LeftButton);
+    QVERIFY(!f.form->searchingForAWin());
+    QCOMPARE(f.form->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(f.form->dealNumber(), std::optional<std::uint32_t>(NumberAfter(n)));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+    QCoreApplication::processEvents();
+    QCOMPARE(f.form->dealNumber(), std::optional<std::uint32_t>(NumberAfter(n)));
+    QVERIFY(!f.form->dealtForAWin());
+    type(f, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(f.form->close());
+    QVERIFY(!f.form->searchingForAWin());
+}
+
+void TestMainWindow::dealForAWinGivesUpInTime()
+{
+    BoardFixture f(true, [](const Game &, std::uint64_t, const std::function<bool()> &) {
+        QThread::msleep(20);
+        Verdict lost;
+        lost.outcome = Verdict::Lost;
+        return lost;
+    });
+    ModalCloser closer;
+    type(f, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(closer.count() == 1, 20000);
+    QCOMPARE(closer.box().text, QString("Nie udało się w kilka sekund znaleźć rozdania do "
+                                        "wygrania. Rozdaję zwykłą nową grę."));
+    QCOMPARE(f.form->dealNumber(), std::optional<std::uint32_t>(NumberAfter(1234)));
+    QVERIFY(!f.form->dealtForAWin());
+    QVERIFY(!f.form->searchingForAWin());
+    QCOMPARE(readAll(f.scoreFile()), QByteArray("000 = Vav7\r\n"));
+}
+
+// A deal dealt with its proof is told at once once the game is over: its
+// first position is never searched again.
+void TestMainWindow::knownVerdictIsToldAtOnce()
+{
+    auto firstSearched = std::make_shared<std::atomic<int>>(0);
+    auto counting = [firstSearched](const Game &game, std::uint64_t budget,
+                                    const std::function<bool()> &keepGoing) {
+        if (!game.Stock.empty())
+            ++*firstSearched;
+        return Solve(game, budget, keepGoing);
+    };
+    const Game first = DealOfNumber(1234);
+    Game over;
+    setBoard(over, "AC KC|AD QC|AS|AH");
+    fillPack(over);
+    over.ThrowOut(2); // 47, and nothing more can be done
+    Verdict won;
+    won.outcome = Verdict::Won;
+    won.lowest = won.highest = 48;
+    DealAnalysis analysis(counting);
+    analysis.setFirstPosition(first);
+    analysis.setKnownVerdict(won);
+    analysis.gameChanged(over);
+    QTRY_COMPARE_WITH_TIMEOUT(analysis.state(), DealAnalysis::State::Done, 20000);
+    QCOMPARE(analysis.verdict().outcome, Verdict::Won);
+    QCOMPARE(firstSearched->load(), 0);
+
+    // A new deal forgets it.
+    analysis.setFirstPosition(first);
+    analysis.gameChanged(over);
+    QTRY_COMPARE_WITH_TIMEOUT(analysis.state(), DealAnalysis::State::Done, 60000);
+    QCOMPARE(firstSearched->load(), 1);
 }
 
 QTEST_MAIN(TestMainWindow)

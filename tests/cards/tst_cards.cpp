@@ -23,6 +23,8 @@ private slots:
     void fiftyThirdDealStartsFreshPack();
     void lastRemainingCardIsDealt();
     void randomStaysInRangeAndCoversIt();
+    void packOfIsTheGeneratorsPack_data();
+    void packOfIsTheGeneratorsPack();
 };
 
 void TestCards::splitCard_data()
@@ -130,6 +132,31 @@ void TestCards::randomStaysInRangeAndCoversIt()
     for (int h : hits)
         QVERIFY2(h > 300 && h < 500, "a card code is far from its fair share");
     QCOMPARE(Random(1), 0);
+}
+
+void TestCards::packOfIsTheGeneratorsPack_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::newRow("0") << quint32(0);
+    QTest::newRow("noon") << quint32(43200000);
+    QTest::newRow("the last") << quint32(4294967295u);
+}
+
+// A pack dealt on its own generator is the pack DealCard deals after the
+// same seed, and its next number is the one the generator draws next; the
+// program's generator is left alone.
+void TestCards::packOfIsTheGeneratorsPack()
+{
+    QFETCH(quint32, seed);
+    SeedRandom(99);
+    const std::uint32_t untouched = RandomNumber();
+    SeedRandom(99);
+    const SeededPack pack = PackOf(seed);
+    QCOMPARE(RandomNumber(), untouched);
+    SeedRandom(seed);
+    for (int card : pack.cards)
+        QCOMPARE(DealCard(), card);
+    QCOMPARE(RandomNumber(), pack.next);
 }
 
 QTEST_APPLESS_MAIN(TestCards)

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Reads the running game's accessible tree over AT-SPI as a screen reader
 # does, presses 5 (deal) with xdotool and checks what it is told.
+import re
 import subprocess
 import sys
 import time
@@ -29,6 +30,13 @@ def find(node, name):
     return None
 
 
+def check_stock(what, got, cards):
+    """The stock's cards, then the deal's number (the time of day in ms)."""
+    if re.fullmatch(re.escape(cards) + r"\. Rozdanie nr \d+\.", got) is None:
+        sys.exit(f"{what}: {got!r}, expected {cards!r} and the deal's number")
+    print(f"{what}: {got!r}")
+
+
 def check(what, got, expected):
     if got != expected:
         sys.exit(f"{what}: {got!r}, expected {expected!r}")
@@ -46,7 +54,7 @@ for k in range(1, 5):
     if not description.startswith("na wierzchu ") or not description.endswith(", 1 karta"):
         sys.exit(f"Stos {k}: {description!r}")
     print(f"Stos {k}: {description!r}")
-check("Talia", nodes["Talia"].description, "48 kart")
+check_stock("Talia", nodes["Talia"].description, "48 kart")
 check("Magazyn", nodes["Magazyn"].description, "pusty")
 
 heard = []
@@ -57,7 +65,7 @@ GLib.timeout_add(500, lambda: subprocess.run(["xdotool", "key", "5"]) and False)
 GLib.timeout_add(3000, lambda: pyatspi.Registry.stop() or False)
 pyatspi.Registry.start()
 
-check("Talia after 5", nodes["Talia"].description, "44 karty")
+check_stock("Talia after 5", nodes["Talia"].description, "44 karty")
 if "Talia" not in heard:
     sys.exit(f"no change of the stock was announced (heard: {heard})")
 print(f"announced: {sorted(set(heard))}")

@@ -137,7 +137,8 @@ def check(orca):
     orca.expect("Tab goes on to the buttons, a button as a button", since,
                 saying("Koniec push button"))
     since = orca.press("shift+Tab", "Left")
-    orca.expect("back to the stock", since, in_order(["Talia.", "48 kart."]))
+    orca.expect("back to the stock, with the deal's number", since,
+                in_order(["Talia.", "48 kart. Rozdanie nr 43202000."]))
 
     since = orca.press("Home", "Return")
     orca.expect("Enter on a column throws its card out: the card and the score", since,
@@ -163,7 +164,7 @@ def check(orca):
     since = orca.press("0")
     orca.expect("0 reads the whole board", since, note(
         "Stos 1: na wierzchu siódemka karo, 1 karta. Stos 2: na wierzchu walet pik, 1 karta. "
-        "Stos 3: pusty. Stos 4: pusty. Talia: 48 kart. "
+        "Stos 3: pusty. Stos 4: pusty. Talia: 48 kart. Rozdanie nr 43202000. "
         "Magazyn: 2 karty, ostatnia odrzucona: czwórka pik. Wynik: 2."))
     since = orca.press(*keys_of(line[4]))
     orca.expect("a deal says the cards it brought and what is left", since, note(
