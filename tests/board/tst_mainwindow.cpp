@@ -942,12 +942,17 @@ void TestMainWindow::theEndAndTheReplayAreSaid()
     setBoard(f.game(), "AC KC|AD QC|AS|AH");
     fillPack(f.game());
     f.game().RedrawAll();
+    // The deal's answer, searched from the deal on, found before the game is
+    // over: the end and the answer are then said in one.
+    const DealAnalysis *analysis = f.form->findChild<DealAnalysis *>();
+    QTRY_VERIFY_WITH_TIMEOUT(analysis->verdict().outcome != Verdict::Unsettled, 20000);
     type(f, Qt::Key_F2);
     type(f, Qt::Key_2);
     QTRY_VERIFY_WITH_TIMEOUT(!reader.heard.filter("Najwyższy").isEmpty(), 20000);
     QCOMPARE(reader.heard, (QStringList{"F2 pokazuje wygraną dopiero po skończonej grze.",
-                                        "Odrzucono damę trefl, wynik 47.", "Koniec gry, wynik 47.",
-                                        "Najwyższy wynik możliwy w tym rozdaniu: 47."}));
+                                        "Odrzucono damę trefl, wynik 47.",
+                                        "Koniec gry, wynik 47. Najwyższy wynik możliwy w tym "
+                                        "rozdaniu: 47."}));
     reader.heard.clear();
     type(f, Qt::Key_F2);
     QCOMPARE(reader.heard, QStringList{"Tego rozdania nie dało się wygrać."});
@@ -956,9 +961,10 @@ void TestMainWindow::theEndAndTheReplayAreSaid()
     reader.listen(won);
     reader.heard.clear();
     playWinnableTo47(won);
-    QTRY_VERIFY_WITH_TIMEOUT(reader.heard.contains("To rozdanie dało się wygrać. F2 pokaże jak."),
+    // Said in one or, should the answer come after the end, one after the other.
+    QTRY_VERIFY_WITH_TIMEOUT(reader.heard.join(' ').contains("Koniec gry, wynik 47. To rozdanie "
+                                                             "dało się wygrać. F2 pokaże jak."),
                              20000);
-    QVERIFY(reader.heard.contains("Koniec gry, wynik 47."));
     reader.heard.clear();
     type(won, Qt::Key_F2);
     QTRY_COMPARE_WITH_TIMEOUT(reader.heard.last(), QString("Koniec pokazu."), 10000);
