@@ -29,4 +29,5 @@ build/bench/bench_rules
 build/bench/bench_merge 2>/dev/null
 build/bench/bench_deals
 bash bench/idle_memory.sh build 30
+build/bench/bench_answer 1 200 256 --today | tail -4
 build/src/odds/odds "$deals"
