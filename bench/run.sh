@@ -31,4 +31,5 @@ build/bench/bench_history
 build/bench/bench_deals
 taskset -c 0 build/bench/bench_hint 200
 bash bench/idle_memory.sh build 30
+build/bench/bench_answer 1 200 256 --today | tail -4
 build/src/odds/odds "$deals"

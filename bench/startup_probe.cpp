@@ -105,7 +105,13 @@ int main(int argc, char *argv[])
     cdtSetDiskCache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
                     QStringLiteral("/cards"));
     cdtPreload();
-    TForm1 window;
+    // --deal N: the deal of that number (the odds tool's seed N), for the
+    // memory and time of its answer's search.
+    BoardSeams seams;
+    if (const qsizetype at = app.arguments().indexOf(QStringLiteral("--deal"));
+        at >= 0 && at + 1 < app.arguments().size())
+        seams.seed = app.arguments().at(at + 1).toUInt();
+    TForm1 window(seams);
     if (!cdtError().isEmpty())
         return 1;
 #else

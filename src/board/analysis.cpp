@@ -2,18 +2,65 @@
 #include "analysis.h"
 
 #include <QPromise>
+#include <QThread>
 #include <QtConcurrentRun>
 
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#endif
+
 namespace {
+
+// While it lives, the thread it was made on runs at the system's lowest
+// priority (on Linux, only when no other work wants the processor); then it
+// goes back to the priority it had, as the pool's threads are shared.
+class LowestPriority
+{
+public:
+    LowestPriority()
+    {
+#if defined(__linux__)
+        m_saved = pthread_getschedparam(pthread_self(), &m_policy, &m_param) == 0;
+        const sched_param idle{};
+        if (m_saved)
+            pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+#else
+        QThread::currentThread()->setPriority(QThread::IdlePriority);
+#endif
+    }
+    ~LowestPriority()
+    {
+#if defined(__linux__)
+        if (m_saved)
+            pthread_setschedparam(pthread_self(), m_policy, &m_param);
+#else
+        QThread::currentThread()->setPriority(QThread::NormalPriority);
+#endif
+    }
+    LowestPriority(const LowestPriority &) = delete;
+    LowestPriority &operator=(const LowestPriority &) = delete;
+
+private:
+#if defined(__linux__)
+    bool m_saved = false;
+    int m_policy = 0;
+    sched_param m_param{};
+#endif
+};
 
 // `work(keepGoing)` on a thread of the pool; its result comes back through
 // the future, or `failed` should it throw (the position set failing to grow
 // throws std::bad_alloc, say): an exception let out would leave the future
 // cancelled, and the window would never hear of it. Once the future is
 // cancelled, keepGoing answers false.
-template <typename T, typename Work> QFuture<T> runOnPool(Work work, T failed)
+// `lowest`: at the lowest priority.
+template <typename T, typename Work> QFuture<T> runOnPool(Work work, T failed, bool lowest = false)
 {
-    return QtConcurrent::run([work = std::move(work), failed](QPromise<T> &promise) {
+    return QtConcurrent::run([work = std::move(work), failed, lowest](QPromise<T> &promise) {
+        std::optional<LowestPriority> priority;
+        if (lowest)
+            priority.emplace();
         const std::function<bool()> keepGoing = [&promise] { return !promise.isCanceled(); };
         try {
             promise.addResult(work(keepGoing));
@@ -43,7 +90,10 @@ QString millions(std::uint64_t positions)
 
 } // namespace
 
-DealAnalysis::DealAnalysis(QObject *parent) : DealAnalysis(Solve, parent) {}
+DealAnalysis::DealAnalysis(QObject *parent) : DealAnalysis(Solve, parent)
+{
+    m_ownSolver = true;
+}
 
 DealAnalysis::DealAnalysis(Solver solver, QObject *parent)
     : QObject(parent), m_solve(std::move(solver))
@@ -90,6 +140,7 @@ void DealAnalysis::cancel()
     // for, and the watchers let nothing of it through.
     m_over.future().cancel();
     m_solving.future().cancel();
+    ++m_deal; // a search still to begin does not
     m_checked = m_searching = m_solved = m_failed = false;
     setState(State::None);
 }
@@ -107,6 +158,16 @@ void DealAnalysis::setFirstPosition(const Game &game)
     cancel();
     m_first = game;
     m_first.setView(nullptr);
+    // The search begins once the window's thread is back in its event loop,
+    // so that a verdict known already, handed in just after, is never
+    // searched for; long before the game is over, as a rule.
+    QMetaObject::invokeMethod(
+        this,
+        [this, deal = m_deal] {
+            if (deal == m_deal && !m_solved && !m_searching)
+                solveFirst();
+        },
+        Qt::QueuedConnection);
 }
 
 void DealAnalysis::setKnownVerdict(const Verdict &verdict)
@@ -140,23 +201,30 @@ void DealAnalysis::gameChanged(const Game &game)
 
 void DealAnalysis::gameOver()
 {
-    if (m_solved) // the first position's verdict does not change
+    if (m_solved) { // the first position's verdict does not change
         setState(State::Done);
-    else if (m_searching)
-        setState(State::Working);
-    else
+        return;
+    }
+    if (!m_searching) // stopped since the deal
         solveFirst();
+    setState(State::Working);
 }
 
 void DealAnalysis::solveFirst()
 {
     m_searching = true;
-    setState(State::Working);
+    Solver solve = m_solve;
+    if (m_ownSolver) {
+        solve = [cap = m_memoryCap](const Game &game, std::uint64_t,
+                                    const std::function<bool()> &keepGoing) {
+            return SolveWithin(game, cap, keepGoing);
+        };
+    }
     m_solving.setFuture(runOnPool<std::optional<Verdict>>(
-        [first = m_first, solve = m_solve](const std::function<bool()> &keepGoing) {
+        [first = m_first, solve = std::move(solve)](const std::function<bool()> &keepGoing) {
             return std::optional<Verdict>(solve(first, Budget, keepGoing));
         },
-        std::nullopt));
+        std::nullopt, true));
     keep(m_solving.future());
 }
 

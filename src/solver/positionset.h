@@ -161,6 +161,18 @@ public:
 
     std::size_t size() const { return m_count; }
 
+    // The most positions a set can keep while its table stays within
+    // `bytes`: three quarters of the largest table that fits, as the table
+    // doubles when one more would fill it past that (and none below the
+    // table it starts with).
+    static constexpr std::uint64_t capacityWithin(std::uint64_t bytes)
+    {
+        std::uint64_t table = std::uint64_t(1) << FirstBits;
+        while (2 * table * sizeof(Slot) <= bytes)
+            table *= 2;
+        return table / 4 * 3;
+    }
+
     // Gives the table's memory back; the count stays, and nothing may be
     // looked up or kept after this.
     void release()

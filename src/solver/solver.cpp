@@ -47,8 +47,12 @@ Verdict wonBy(Verdict verdict, const Game &game, const std::vector<Action> &line
 // it goes on for half its budget again asking only for a win, which is much
 // quicker to rule out, so a deal it cannot settle may still be known lost.
 // Asking only for a win takes 47 for the floor: only 48 counts.
-Verdict relaxedThenReal(const Game &game, std::uint64_t budget,
-                        const std::function<bool()> &keepGoing, bool bestScore)
+//
+// `winPast` is the budget of that search for a win alone, `realBudget` the
+// real rules' budget.
+Verdict relaxedThenReal(const Game &game, std::uint64_t budget, std::uint64_t winPast,
+                        std::uint64_t realBudget, const std::function<bool()> &keepGoing,
+                        bool bestScore)
 {
     const std::function<bool()> *asked = keepGoing ? &keepGoing : nullptr;
     Verdict verdict;
@@ -57,7 +61,7 @@ Verdict relaxedThenReal(const Game &game, std::uint64_t budget,
     const int floor = bestScore ? verdict.lowest : 47;
     Search relaxed(game, budget, floor, true, asked);
     if (bestScore)
-        relaxed.lookForAWinPastTheBudget(budget / 2);
+        relaxed.lookForAWinPastTheBudget(winPast);
     const int bound = relaxed.run();
     verdict.positions = relaxed.positions();
     if ((relaxed.settled() || relaxed.winSettled()) && bound > floor) {
@@ -90,7 +94,7 @@ Verdict relaxedThenReal(const Game &game, std::uint64_t budget,
     if (realFloor >= verdict.highest)
         return verdict;
     relaxed.forgetPositions();
-    Search real(game, budget, realFloor, false, asked, verdict.highest);
+    Search real(game, realBudget, realFloor, false, asked, verdict.highest);
     const int found = real.run();
     verdict.positions += real.positions();
     if (found == 48)
@@ -110,10 +114,17 @@ Verdict relaxedThenReal(const Game &game, std::uint64_t budget,
 
 Verdict Solve(const Game &game, std::uint64_t budget, const std::function<bool()> &keepGoing)
 {
-    return relaxedThenReal(game, budget, keepGoing, true);
+    return relaxedThenReal(game, budget, budget / 2, budget, keepGoing, true);
+}
+
+Verdict SolveWithin(const Game &game, std::uint64_t bytes, const std::function<bool()> &keepGoing)
+{
+    const std::uint64_t held = positions::PositionSet::capacityWithin(bytes);
+    const std::uint64_t bestScore = held / 3 * 2;
+    return relaxedThenReal(game, bestScore, held - bestScore, held, keepGoing, true);
 }
 
 Verdict SolveForAWin(const Game &game, std::uint64_t budget, const std::function<bool()> &keepGoing)
 {
-    return relaxedThenReal(game, budget, keepGoing, false);
+    return relaxedThenReal(game, budget, 0, budget, keepGoing, false);
 }

@@ -31,6 +31,14 @@ struct Verdict {
 // search stops and the verdict is Unsettled.
 Verdict Solve(const Game &game, std::uint64_t budget, const std::function<bool()> &keepGoing = {});
 
+// Solve within a cap on the memory of the position set, `bytes`, rather than
+// on a count of positions: two thirds of the positions the cap holds for the
+// best score, and should that not settle it, the rest for a win alone (so
+// the deal may come out lost with its best score a range), each search's
+// set never past the cap.
+Verdict SolveWithin(const Game &game, std::uint64_t bytes,
+                    const std::function<bool()> &keepGoing = {});
+
 // Asks only whether the position can be won: won (with its line), lost (the
 // best score left lowest..highest, `lowest` what a sensible player reaches),
 // or not settled within the budget. Searching for 48 alone leaves out every

@@ -30,6 +30,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace {
 
 QString said(QWidget *w, QAccessible::Text what);
@@ -113,6 +117,9 @@ private slots:
     void dealForAWinLeavesTheWindowFree();
     void dealForAWinGivesUpInTime();
     void knownVerdictIsToldAtOnce();
+    void analysisStartsAtTheDeal();
+    void analysisAtTheDealStops_data();
+    void analysisAtTheDealStops();
 };
 
 void TestMainWindow::startsWithDealtGameAndDefaultName()
@@ -935,12 +942,17 @@ void TestMainWindow::theEndAndTheReplayAreSaid()
     setBoard(f.game(), "AC KC|AD QC|AS|AH");
     fillPack(f.game());
     f.game().RedrawAll();
+    // The deal's answer, searched from the deal on, found before the game is
+    // over: the end and the answer are then said in one.
+    const DealAnalysis *analysis = f.form->findChild<DealAnalysis *>();
+    QTRY_VERIFY_WITH_TIMEOUT(analysis->verdict().outcome != Verdict::Unsettled, 20000);
     type(f, Qt::Key_F2);
     type(f, Qt::Key_2);
     QTRY_VERIFY_WITH_TIMEOUT(!reader.heard.filter("Najwyższy").isEmpty(), 20000);
     QCOMPARE(reader.heard, (QStringList{"F2 pokazuje wygraną dopiero po skończonej grze.",
-                                        "Odrzucono damę trefl, wynik 47.", "Koniec gry, wynik 47.",
-                                        "Najwyższy wynik możliwy w tym rozdaniu: 47."}));
+                                        "Odrzucono damę trefl, wynik 47.",
+                                        "Koniec gry, wynik 47. Najwyższy wynik możliwy w tym "
+                                        "rozdaniu: 47."}));
     reader.heard.clear();
     type(f, Qt::Key_F2);
     QCOMPARE(reader.heard, QStringList{"Tego rozdania nie dało się wygrać."});
@@ -949,9 +961,10 @@ void TestMainWindow::theEndAndTheReplayAreSaid()
     reader.listen(won);
     reader.heard.clear();
     playWinnableTo47(won);
-    QTRY_VERIFY_WITH_TIMEOUT(reader.heard.contains("To rozdanie dało się wygrać. F2 pokaże jak."),
+    // Said in one or, should the answer come after the end, one after the other.
+    QTRY_VERIFY_WITH_TIMEOUT(reader.heard.join(' ').contains("Koniec gry, wynik 47. To rozdanie "
+                                                             "dało się wygrać. F2 pokaże jak."),
                              20000);
-    QVERIFY(reader.heard.contains("Koniec gry, wynik 47."));
     reader.heard.clear();
     type(won, Qt::Key_F2);
     QTRY_COMPARE_WITH_TIMEOUT(reader.heard.last(), QString("Koniec pokazu."), 10000);
@@ -1252,7 +1265,10 @@ void TestMainWindow::replayLeavesTheBoardAsItStood()
 void TestMainWindow::rangeTellsThePositionsSearched()
 {
     BoardFixture f;
-    SeedRandom(34); // a deal the solver runs out of its 2,000,000 positions on
+    // A deal the solver cannot settle within 64 MiB, a quarter of the game's
+    // cap (it settles it within that cap, in seconds more than a test is worth).
+    f.form->findChild<DealAnalysis *>()->setMemoryCap(std::uint64_t(64) << 20);
+    SeedRandom(34);
     f.game().NewGame();
     setBoard(f.game(), "AC KC|AD QC|AS|AH"); // its game over at 47, set by hand
     fillPack(f.game());
@@ -1262,7 +1278,7 @@ void TestMainWindow::rangeTellsThePositionsSearched()
     QTRY_VERIFY_WITH_TIMEOUT(stock->toolTip().startsWith("Najwyższy"), 300000);
     QCOMPARE(stock->toolTip(),
              QString("Najwyższy wynik możliwy w tym rozdaniu: od 39 do 48 (nie rozstrzygnięto po "
-                     "przeszukaniu 3 mln pozycji). Twój wynik: 47."));
+                     "przeszukaniu 3,1 mln pozycji). Twój wynik: 47."));
 }
 
 // A new game or closing the window stops the solver at once, even on a deal
@@ -1311,6 +1327,8 @@ void TestMainWindow::analysisThatFailsIsNotSettled()
     // first time it asks whether to go on.
     auto failing = [=](const Game &game, std::uint64_t budget,
                        const std::function<bool()> &keepGoing) {
+        if (whileChecking && !game.Stock.empty())
+            return Verdict(); // the first position, searched from the deal on
         if (whileChecking != game.Stock.empty())
             return Solve(game, budget, keepGoing);
         if (whileChecking)
@@ -1776,6 +1794,99 @@ void TestMainWindow::knownVerdictIsToldAtOnce()
     analysis.gameChanged(over);
     QTRY_COMPARE_WITH_TIMEOUT(analysis.state(), DealAnalysis::State::Done, 60000);
     QCOMPARE(firstSearched->load(), 1);
+}
+
+// The first position is searched from the deal on, on a worker thread at
+// the lowest priority, and its verdict is told only once the game is over,
+// then at once, with no search again.
+void TestMainWindow::analysisStartsAtTheDeal()
+{
+    auto firstSearches = std::make_shared<std::atomic<int>>(0);
+    auto atLowest = std::make_shared<std::atomic<bool>>(false);
+    auto watched = [=](const Game &game, std::uint64_t budget,
+                       const std::function<bool()> &keepGoing) {
+        if (!game.Stock.empty()) { // the first position, not the check
+            ++*firstSearches;
+#if defined(__linux__)
+            *atLowest = sched_getscheduler(0) == SCHED_IDLE;
+#else
+            *atLowest = QThread::currentThread()->priority() == QThread::IdlePriority;
+#endif
+        }
+        return Solve(game, budget, keepGoing);
+    };
+    SeedRandom(6); // lost with 38 in a few dozen positions
+    Game first;
+    first.NewGame();
+    DealAnalysis analysis(watched);
+    analysis.setFirstPosition(first);
+    QTRY_COMPARE(firstSearches->load(), 1);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+    QCoreApplication::processEvents();
+    QVERIFY(atLowest->load());
+    QCOMPARE(analysis.state(), DealAnalysis::State::None); // found, not told
+    QCOMPARE(analysis.toolTip(30), QString());
+    QCOMPARE(analysis.sentence(), QString());
+
+    Game over; // a board whose game is over, standing in for the deal's end
+    setBoard(over, "AC KC|AD QC|AS|AH");
+    fillPack(over);
+    over.ThrowOut(2);
+    analysis.gameChanged(over);
+    QTRY_COMPARE(analysis.state(), DealAnalysis::State::Done);
+    QCOMPARE(analysis.toolTip(47),
+             QString("Najwyższy wynik możliwy w tym rozdaniu: 38. Twój wynik: 47."));
+    QCOMPARE(firstSearches->load(), 1);
+}
+
+// The search begun at the deal stops at once for a new deal and for the
+// window closing, long before the game is over.
+void TestMainWindow::analysisAtTheDealStops_data()
+{
+    QTest::addColumn<QString>("by");
+    QTest::newRow("a new deal") << "new deal";
+    QTest::newRow("closing") << "closing";
+    QTest::newRow("the analysis going") << "going";
+}
+
+void TestMainWindow::analysisAtTheDealStops()
+{
+    QFETCH(QString, by);
+    auto started = std::make_shared<std::atomic<int>>(0);
+    auto stopped = std::make_shared<std::atomic<int>>(0);
+    auto endless = [=](const Game &, std::uint64_t, const std::function<bool()> &keepGoing) {
+        ++*started;
+        while (keepGoing())
+            QThread::msleep(1);
+        ++*stopped;
+        return Verdict();
+    };
+    SeedRandom(6);
+    Game first;
+    first.NewGame();
+    auto analysis = std::make_unique<DealAnalysis>(endless);
+    analysis->setFirstPosition(first);
+    QTRY_COMPARE(started->load(), 1);
+    QTest::qWait(50);
+    QCOMPARE(stopped->load(), 0);
+    QElapsedTimer stopping;
+    stopping.start();
+    if (by == "new deal") {
+        analysis->setFirstPosition(first); // what a new game or a replay of the deal does
+        QTRY_COMPARE_WITH_TIMEOUT(stopped->load(), 1, 1000);
+        QTRY_COMPARE(started->load(), 2); // the new deal's own search
+        QCOMPARE(stopped->load(), 1);
+        analysis.reset();
+        QCOMPARE(stopped->load(), 2);
+    } else if (by == "closing") {
+        analysis->cancel(); // what closing the window does
+        QTRY_COMPARE_WITH_TIMEOUT(stopped->load(), 1, 1000);
+    } else {
+        analysis.reset();
+        QCOMPARE(stopped->load(), 1);
+    }
+    QVERIFY(stopping.elapsed() < 1000);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(1000));
 }
 
 QTEST_MAIN(TestMainWindow)

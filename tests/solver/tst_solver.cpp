@@ -100,6 +100,8 @@ void TestSolver::matchesPlainSearch_data()
     QTest::newRow("six deals left") << 6 << 20 << false;
     QTest::newRow("a few cards, last deal") << 1 << 3000 << true;
     QTest::newRow("a few cards, two deals left") << 2 << 500 << true;
+    // Take-offs from several columns before a deal, in each order
+    QTest::newRow("a few cards, three deals left") << 3 << 300 << true;
 }
 
 void TestSolver::matchesPlainSearch()
