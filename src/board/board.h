@@ -93,34 +93,53 @@ public:
     int AnimFrame = 0;
 
 protected:
+    // board.cpp
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
+    // boardinput.cpp
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // board.cpp: the window's life, its drawing and layout, its timers and
+    // the buttons that open the other windows.
     void FormCreate();
     void FormShow();
     bool FormClose();
+    bool QuitWithoutSaving(); // asks the player, after a failed save at closing
     void FormPaint(QPainter &painter);
     void FormResize();
-
     void PaintBox1Paint(QPainter &p) { paintColumn(1, p); }
     void PaintBox2Paint(QPainter &p) { paintColumn(2, p); }
     void PaintBox3Paint(QPainter &p) { paintColumn(3, p); }
     void PaintBox4Paint(QPainter &p) { paintColumn(4, p); }
     void PaintBox5Paint(QPainter &p);
-    void PaintBox1MouseDown(Qt::MouseButton b) { columnMouseDown(1, b); }
-    void PaintBox2MouseDown(Qt::MouseButton b) { columnMouseDown(2, b); }
-    void PaintBox3MouseDown(Qt::MouseButton b) { columnMouseDown(3, b); }
-    void PaintBox4MouseDown(Qt::MouseButton b) { columnMouseDown(4, b); }
-    void PaintBox5Click();
+    void paintColumn(int k, QPainter &p);
+    // The game the board shows: the real one, or a replay of a winning line.
+    const Game &shown() const { return m_replay ? *m_replay : m_game; }
+    void placeAreas();
+    PaintBox *columnArea(int k) const;
+    QRect discardRow() const;
+    void WMTimer(int identifier);
+    void btnWynikClick();
+    void btnPomocClick();
+    void btnKoniecClick();
+    void StatystykiClick(); // F3
 
+    // GameView (board.cpp, but gameWon below)
+    void repaintWindow() override;
+    void drawDiscardRow() override;
+    void layoutBoard() override;
+    void drawColumn(int k) override;
+    void drawStock() override;
+    void stockDealt() override;
+
+    // boardgame.cpp: the life of one game.
     void btnNowaClick();
     // Every new game starts here, as "Nowa gra" does: the missing-name
     // message, the merge of the game being left, the default name, the name
@@ -130,18 +149,38 @@ private:
     bool newGame(DealChoice choice, std::uint32_t number = 0, const Verdict *proof = nullptr);
     void deal(std::uint32_t number, const Verdict *proof);
     bool nameMissing(); // and says so
+    void SetDefaultPlayer();
     void newWinnableGame();
     void winnableFound(int request, std::uint32_t number, const Verdict &proof);
     void winnableNotFound(int request);
     void searchEnded();
     void dealByNumber();
-    void takeBack();
-    void showHowToWin();
-    bool canShowHowToWin() const;
     // "Rozdanie nr 50403000", "(do wygrania)" after it; empty for hand-set piles.
     QString dealName() const;
     QString stockDescription() const;
+    void updateStockTip();
+    void PaintBox1MouseDown(Qt::MouseButton b) { columnMouseDown(1, b); }
+    void PaintBox2MouseDown(Qt::MouseButton b) { columnMouseDown(2, b); }
+    void PaintBox3MouseDown(Qt::MouseButton b) { columnMouseDown(3, b); }
+    void PaintBox4MouseDown(Qt::MouseButton b) { columnMouseDown(4, b); }
+    void PaintBox5Click();
+    void columnMouseDown(int k, Qt::MouseButton button);
+    Game snapshot() const; // the game as it stands, for comparing
+    void gameChanged();    // after every action of the player
+    void gameWon() override;
+    bool saveScores();
+    // The game being left (or won) goes into the history, once, if the
+    // player did anything in it; then the next game's counts start afresh.
+    void recordGame();
+    void startCounting();
+    // After an action of the player: did it change the game?
+    void noteAction(const Game &before);
 
+    // boardinput.cpp: the keys, the board's actions and menu, what a screen
+    // reader is told, and the replay of a winning line.
+    void takeBack();
+    void showHowToWin();
+    bool canShowHowToWin() const;
     // The board's actions, in their menu's order; a new one is one line here.
     void addBoardActions();
     QAction *addBoardAction(const QString &text, const QList<QKeySequence> &keys,
@@ -151,19 +190,6 @@ private:
     QAction *actionForKey(const QKeySequence &key) const;
     QMenu *boardMenu();
     void popUpBoardMenu(const QPoint &globalPos);
-    void btnWynikClick();
-    void btnPomocClick();
-    void btnKoniecClick();
-    void StatystykiClick(); // F3
-    void WMTimer(int identifier);
-    void SetDefaultPlayer();
-
-    void paintColumn(int k, QPainter &p);
-    // The game the board shows: the real one, or a replay of a winning line.
-    const Game &shown() const { return m_replay ? *m_replay : m_game; }
-    void placeAreas();
-    void gameChanged(); // after every action of the player
-    void updateStockTip();
     bool startReplay(); // false when there is no winning line to show
     void replayStep();
     void endReplay();
@@ -180,32 +206,13 @@ private:
     void readBoard();
     void pileKey(int pile, bool shift); // Enter (a left click) or Shift+Enter on pile 0..5
     void tellTheEnd();                  // the game is over, and what the deal allowed
-    void askHint();                     // H: the hint, worked out off the window's thread
+
+    // boardhint.cpp: the hint.
+    void askHint(); // H: the hint, worked out off the window's thread
     void hintReady(const std::optional<Action> &hint);
     void hintWaiting(); // the hint takes a while: the tooltip says so
     void dropHint();    // the hint goes, and one being worked out says nothing
     QRect hintTarget(const std::optional<Action> &hint) const;
-    Game snapshot() const; // the game as it stands, for comparing
-    void columnMouseDown(int k, Qt::MouseButton button);
-    PaintBox *columnArea(int k) const;
-    QRect discardRow() const;
-    bool saveScores();
-    // The game being left (or won) goes into the history, once, if the
-    // player did anything in it; then the next game's counts start afresh.
-    void recordGame();
-    void startCounting();
-    // After an action of the player: did it change the game?
-    void noteAction(const Game &before);
-    bool QuitWithoutSaving(); // asks the player, after a failed save at closing
-
-    // GameView
-    void repaintWindow() override;
-    void drawDiscardRow() override;
-    void layoutBoard() override;
-    void drawColumn(int k) override;
-    void drawStock() override;
-    void stockDealt() override;
-    void gameWon() override;
 
     std::unique_ptr<Ui::TForm1> ui;
     BoardSeams m_seams;
