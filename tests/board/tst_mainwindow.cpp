@@ -1698,14 +1698,20 @@ void TestMainWindow::boardMenuOpensOffThePiles()
 // the solver wins.
 void TestMainWindow::dealForAWinLeavesTheWindowFree()
 {
+    // The first try holds the search until the board has been played; the
+    // later ones take the solver's own time, so that even a busy machine
+    // finds the deal well within the search's few seconds.
     auto tries = std::make_shared<std::atomic<int>>(0);
-    BoardFixture f(true, [tries](const Game &game, std::uint64_t budget,
-                                 const std::function<bool()> &keepGoing) {
-        ++*tries;
-        for (int i = 0; i < 30 && keepGoing(); ++i)
-            QThread::msleep(10);
+    auto played = std::make_shared<std::atomic<bool>>(false);
+    BoardFixture f(true, [tries, played](const Game &game, std::uint64_t budget,
+                                         const std::function<bool()> &keepGoing) {
+        if (++*tries == 1) {
+            while (!*played && keepGoing())
+                QThread::msleep(10);
+        }
         return SolveForAWin(game, budget, keepGoing);
     });
+    ModalCloser closer; // none should come: a failure is told, not waited on
     auto *stock = f.child("PaintBox5");
     type(f, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(f.form->searchingForAWin());
@@ -1715,8 +1721,10 @@ void TestMainWindow::dealForAWinLeavesTheWindowFree()
     QCOMPARE(f.game().Stock.size(), std::size_t(44));
     QVERIFY(f.form->searchingForAWin());
     QCOMPARE(f.form->dealNumber(), std::optional<std::uint32_t>(1234));
+    *played = true;
 
     QTRY_VERIFY_WITH_TIMEOUT(f.form->dealtForAWin(), 20000);
+    QCOMPARE(closer.count(), 0);
     QVERIFY(*tries >= 1);
     QCOMPARE(f.form->cursor().shape(), Qt::ArrowCursor);
     const std::uint32_t n = *f.form->dealNumber();
