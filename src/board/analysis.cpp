@@ -5,6 +5,9 @@
 #include <QThread>
 #include <QtConcurrentRun>
 
+#include <atomic>
+#include <memory>
+
 #if defined(__linux__)
 #include <pthread.h>
 #include <sched.h>
@@ -54,14 +57,21 @@ private:
 // throws std::bad_alloc, say): an exception let out would leave the future
 // cancelled, and the window would never hear of it. Once the future is
 // cancelled, keepGoing answers false.
-// `lowest`: at the lowest priority.
-template <typename T, typename Work> QFuture<T> runOnPool(Work work, T failed, bool lowest = false)
+// `waited`: the work starts at the lowest priority and goes back to the
+// thread's own once `*waited` is set (a player waits for it); none: at the
+// thread's own priority throughout.
+template <typename T, typename Work>
+QFuture<T> runOnPool(Work work, T failed, std::shared_ptr<std::atomic<bool>> waited = {})
 {
-    return QtConcurrent::run([work = std::move(work), failed, lowest](QPromise<T> &promise) {
+    return QtConcurrent::run([work = std::move(work), failed, waited](QPromise<T> &promise) {
         std::optional<LowestPriority> priority;
-        if (lowest)
+        if (waited && !*waited)
             priority.emplace();
-        const std::function<bool()> keepGoing = [&promise] { return !promise.isCanceled(); };
+        const std::function<bool()> keepGoing = [&promise, &priority, &waited] {
+            if (priority && *waited)
+                priority.reset();
+            return !promise.isCanceled();
+        };
         try {
             promise.addResult(work(keepGoing));
         } catch (...) {
@@ -207,12 +217,14 @@ void DealAnalysis::gameOver()
     }
     if (!m_searching) // stopped since the deal
         solveFirst();
+    *m_waited = true; // the player waits for it now: no longer only spare time
     setState(State::Working);
 }
 
 void DealAnalysis::solveFirst()
 {
     m_searching = true;
+    m_waited = std::make_shared<std::atomic<bool>>(false);
     Solver solve = m_solve;
     if (m_ownSolver) {
         solve = [cap = m_memoryCap](const Game &game, std::uint64_t,
@@ -224,7 +236,7 @@ void DealAnalysis::solveFirst()
         [first = m_first, solve = std::move(solve)](const std::function<bool()> &keepGoing) {
             return std::optional<Verdict>(solve(first, Budget, keepGoing));
         },
-        std::nullopt, true));
+        std::nullopt, m_waited));
     keep(m_solving.future());
 }
 

@@ -4,8 +4,9 @@
 // "Could this deal have been won?" As soon as a game is dealt, the solver is
 // asked, on one worker thread at the lowest priority, for the best score the
 // deal allowed from its first position; the answer is told once the game can
-// go no further (most often it is there long before). The window never waits
-// for it: it hears `changed`.
+// go no further (most often it is there long before; should the player have
+// to wait for it, the search goes on at normal priority). The window never
+// waits for it: it hears `changed`.
 
 #include "game.h"
 #include "solver.h"
@@ -14,7 +15,9 @@
 #include <QList>
 #include <QObject>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class DealAnalysis : public QObject
@@ -93,6 +96,9 @@ private:
     QFutureWatcher<bool> m_over;                      // whether the game can go no further
     QFutureWatcher<std::optional<Verdict>> m_solving; // the first position; none if it failed
     QList<QFuture<void>> m_work;                      // all it started, still running or not
+    // Set once the game is over while the first position is still searched:
+    // the search then goes on at its thread's own priority.
+    std::shared_ptr<std::atomic<bool>> m_waited = std::make_shared<std::atomic<bool>>(false);
     State m_state = State::None;
     bool m_searching = false; // the first position is being solved
     bool m_solved = false;    // m_verdict is the first position's

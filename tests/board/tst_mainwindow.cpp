@@ -118,6 +118,7 @@ private slots:
     void dealForAWinGivesUpInTime();
     void knownVerdictIsToldAtOnce();
     void analysisStartsAtTheDeal();
+    void analysisWaitedForIsNoLongerLowest();
     void analysisAtTheDealStops_data();
     void analysisAtTheDealStops();
 };
@@ -1845,6 +1846,47 @@ void TestMainWindow::analysisStartsAtTheDeal()
     QCOMPARE(analysis.toolTip(47),
              QString("Najwyższy wynik możliwy w tym rozdaniu: 38. Twój wynik: 47."));
     QCOMPARE(firstSearches->load(), 1);
+}
+
+// A search still at work when the game is over is what the player waits
+// for: it leaves the lowest priority, which a busy machine would starve.
+void TestMainWindow::analysisWaitedForIsNoLongerLowest()
+{
+#if defined(__linux__)
+    auto startedLowest = std::make_shared<std::atomic<bool>>(false);
+    auto raised = std::make_shared<std::atomic<bool>>(false);
+    auto watched = [=](const Game &game, std::uint64_t budget,
+                       const std::function<bool()> &keepGoing) {
+        if (!game.Stock.empty()) { // the first position: at work until raised
+            *startedLowest = sched_getscheduler(0) == SCHED_IDLE;
+            while (keepGoing() && !*raised) {
+                *raised = sched_getscheduler(0) != SCHED_IDLE;
+                QThread::msleep(1);
+            }
+        }
+        return Solve(game, budget, keepGoing);
+    };
+    SeedRandom(6); // lost with 38
+    Game first;
+    first.NewGame();
+    DealAnalysis analysis(watched);
+    analysis.setFirstPosition(first);
+    QTRY_VERIFY(startedLowest->load());
+    QTest::qWait(50);
+    QVERIFY(!raised->load()); // the player plays on: spare time only
+
+    Game over;
+    setBoard(over, "AC KC|AD QC|AS|AH");
+    fillPack(over);
+    over.ThrowOut(2);
+    analysis.gameChanged(over);
+    QTRY_VERIFY(raised->load());
+    QTRY_COMPARE(analysis.state(), DealAnalysis::State::Done);
+    QCOMPARE(analysis.verdict().lowest, 38);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+#else
+    QSKIP("the lowest priority is Linux's SCHED_IDLE here");
+#endif
 }
 
 // The search begun at the deal stops at once for a new deal and for the
