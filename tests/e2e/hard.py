@@ -23,7 +23,7 @@ BEST = 39
 # throw-out or move can raise the score, so the game is over at the last key.
 KEYS = ("4 5 1 3 3 5 4 3 c1 1 5 4 2 2 2 2 5 2 c3 4 2 c3 1 5 1 2 3 4 5 3 4 5 3 1 4 5 4 2 3 5 "
         "5 2 5 3 3 1 3 1 5").split()
-PACE = 0.5  # seconds between two keys
+PACE = 0.7  # seconds between two keys
 ANSWER = f"Najwyższy wynik możliwy w tym rozdaniu: {BEST}."
 
 window, keyplay = sys.argv[1:3]
@@ -123,9 +123,12 @@ def step():
         xdotool("mousemove", str(sx), str(sy))  # onto the stock
         GLib.timeout_add(50, step)
         return False
-    if state["tip"] is None:
+    if state["tip"] is None and now - state["end"] <= HOVER + 1.0:
         state["tip"] = tooltip(app) and (now, tooltip(app))
-    if now - state["end"] > HOVER + 1.0 or (state["tip"] and now - state["end"] > 1.0):
+    # Past the checks' second, a late answer is waited for a while to be told
+    # how late it came.
+    answered = any(ANSWER in s for t, s in told)
+    if now - state["end"] > (HOVER + 1.0 if answered else 30.0):
         pyatspi.Registry.stop()
         return False
     return True
@@ -136,13 +139,15 @@ pyatspi.Registry.start()
 
 end = state["end"]
 print(f"the last key {end - dealt:.1f} s after the deal")
-for t, s in told[-3:]:
+for t, s in told[-2:]:
     print(f"told at {t - end:+.2f} s: {s!r}")
 early = [s for t, s in told if t < end and s.startswith("Koniec gry")]
 if early:
     sys.exit(f"the game ended before the last key: {early}")
 if not any(ANSWER in s for t, s in told if end <= t <= end + 1.0):
-    sys.exit(f"within a second of the end a screen reader was not told {ANSWER!r}")
+    late = [f"{t - end:+.1f} s" for t, s in told if t > end + 1.0 and ANSWER in s]
+    sys.exit(f"within a second of the end a screen reader was not told {ANSWER!r} "
+             f"(told at {late[0] if late else 'no time within 30 s'})")
 if not state["tip"]:
     sys.exit(f"no tooltip over the stock within a second of the pointer's {HOVER} s on it")
 t, tip = state["tip"]
