@@ -1,8 +1,12 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Plays a hard deal from the keyboard at a player's pace and checks that the
-# answer to "could this deal have been won?" is there within a second of the
-# game's end: the exact best score in the tooltip shown over the stock, and
-# in what a screen reader is told. Run by hard.sh: hard.py WINDOW KEYPLAY
+# answer to "could this deal have been won?" is there at the game's end: the
+# exact best score told to a screen reader within a second of the last key,
+# and in the tooltip the stock shows once the pointer has rested on it (Qt's
+# 0.7 s), within a second of that, beside the player's score. The search
+# starts at the deal, on the lowest priority: on a machine whose every core
+# is busy it may get too little time, and the answer comes late (a failure
+# says how late). Run by hard.sh: hard.py WINDOW KEYPLAY
 import subprocess
 import sys
 import time
@@ -13,7 +17,7 @@ from gi.repository import GLib
 # Deal 121: lost, its best score 39, settled in 2,420,193 positions; the
 # game's search within its cap takes 2.8-3.7 s on one core of a shared 8-core
 # x86-64 machine at load 8 (bench_answer 121 121, odds --first-seed 121
-# --deals 1), against 0.01 s for most deals.
+# --deals 1), against 0.01 s for most deals. The 49 keys take about 35 s.
 SEED = 121
 # The odds tool's best score for the deal (odds --first-seed SEED --deals 1).
 BEST = 39
