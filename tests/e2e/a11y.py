@@ -10,6 +10,10 @@ import pyatspi
 from gi.repository import GLib
 
 
+# Without a window manager the keyboard follows the pointer.
+subprocess.run(["xdotool", "mousemove", "--window", sys.argv[1], "300", "250"], check=True)
+
+
 def find_app():
     for _ in range(100):
         for app in pyatspi.Registry.getDesktop(0):

@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The board as a screen reader reads it: starts the real program under Xvfb
-# on a D-Bus session of its own with the AT-SPI bus, reads the accessible
-# tree with pyatspi, deals with the key 5 and checks that the stock's new
-# description is announced.
+# The real program as a screen reader meets it: starts it under Xvfb on a
+# D-Bus session of its own with the AT-SPI bus, then runs a check over the
+# accessible tree with pyatspi:
+#   a11y.sh PROGRAM [CHECK.py [ARGS...]]
+# CHECK.py gets the window's id and ARGS. a11y.py (the default) reads the
+# board, deals with the key 5 and checks that the stock's new description
+# is announced; hard.py plays a deal whose first position takes seconds to
+# search, from the keyboard at a player's pace, and checks the answer at
+# the end (ARGS: keyplay, which gives the score those keys reach).
 set -euo pipefail
-program=$1
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${TARVIK_A11Y_SESSION:-}" ]; then
     exec env TARVIK_A11Y_SESSION=1 dbus-run-session -- bash "$0" "$@"
 fi
+program=$1
+check=${2:-a11y.py}
+shift $(($# < 2 ? $# : 2))
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -32,6 +39,5 @@ HOME="$work/home" XDG_RUNTIME_DIR="$work/home" QT_QPA_PLATFORM=xcb \
 game_pid=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tarvik$' | head -n 1) ||
     fail "no window titled Tarvik appeared"
-# Without a window manager the keyboard follows the pointer.
-xdotool mousemove --window "$window" 300 250
-/usr/bin/python3 "$here/a11y.py" || fail "the accessible tree (game log: $(cat "$work/game.log"))"
+/usr/bin/python3 "$here/$check" "$window" "$@" ||
+    fail "$check (game log: $(cat "$work/game.log"))"

@@ -6,7 +6,7 @@
 # 0.7 s), within a second of that, beside the player's score. The search
 # starts at the deal, on the lowest priority: on a machine whose every core
 # is busy it may get too little time, and the answer comes late (a failure
-# says how late). Run by hard.sh: hard.py WINDOW KEYPLAY
+# says how late). Run by a11y.sh: hard.py WINDOW KEYPLAY
 import subprocess
 import sys
 import time
