@@ -178,6 +178,55 @@ bool acesCanBeMoved(const Position &at, const std::array<bool, 4> &clearable)
     return free >= stranded;
 }
 
+// For a win, a card c whose beaters still in play all lie below it in its
+// column k must leave k by a move (none of them can lie on top of another
+// column while c lies above them), so at some moment c is on top of k and
+// another column is empty. Until then no card below c in k has been on
+// top. So every card above c in k that is an ace, or whose beaters in play
+// all lie below c, has been moved into an empty column and is still on the
+// board: each lies at the bottom of a column of its own. And each other
+// column that holds an ace, or a card whose beaters in play all lie below
+// c in k, still holds it or has it at the bottom of a column of its own.
+// These columns, k and the empty one all differ (a column never emptied
+// holds its cards of now; the others each have the card named at the
+// bottom), so they are four at most.
+bool roomToMoveEveryCardAboveItsBeaters(const Position &at)
+{
+    for (std::size_t k = 0; k < 4; ++k) {
+        const int n = at.len[k];
+        Mask below = 0;
+        for (int i = 0; i < n; ++i) {
+            const int c = at.col[k][std::size_t(i)];
+            const bool mustMove = !isAce(c) && !at.isMarked(c) &&
+                                  (at.beaters[std::size_t(c)] & at.alive & ~below) == 0;
+            if (mustMove) {
+                // Held by c: an ace, or a card not marked beaten only below c.
+                auto heldBy = [&](int code) {
+                    return isAce(code) || (!at.isMarked(code) && (at.beaters[std::size_t(code)] &
+                                                                  at.alive & ~below) == 0);
+                };
+                int columns = 2; // k, and the empty one
+                for (int j = i + 1; j < n; ++j)
+                    columns += heldBy(at.col[k][std::size_t(j)]);
+                for (std::size_t h = 0; h < 4; ++h) {
+                    if (h == k)
+                        continue;
+                    for (int j = 0; j < at.len[h]; ++j) {
+                        if (heldBy(at.col[h][std::size_t(j)])) {
+                            ++columns;
+                            break;
+                        }
+                    }
+                }
+                if (columns > 4)
+                    return false;
+            }
+            below |= bit(c);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 // While no column is empty, cards leave the board only by being thrown out
@@ -384,7 +433,8 @@ int MostEverThrownOut(const Position &at)
 
 // 48 less the cards that can never be thrown out. Marked cards never
 // stand in the way (they can be taken off when on top) and still beat
-// what they beat.
+// what they beat. 47 when the aces, or the cards above all their beaters,
+// cannot all be moved out of the way.
 int ScoreBoundByStuckCards(const Position &at)
 {
     bool anyEmpty = false;
@@ -403,7 +453,7 @@ int ScoreBoundByStuckCards(const Position &at)
             }
         }
     }
-    return acesCanBeMoved(at, clearable) ? 48 : 47;
+    return acesCanBeMoved(at, clearable) && roomToMoveEveryCardAboveItsBeaters(at) ? 48 : 47;
 }
 
 // A bound on the best score: the least of those below. The first is the
@@ -419,13 +469,13 @@ int UpperBound(const Position &at, int best)
     if (more >= 0 && at.score() + more <= best)
         return at.score() + more;
     if (more < 0) {
-        // With one deal to come, it often cuts; with eight and more it
-        // seldom does, but then it cuts away a large part of the deal.
-        // Between them, and once the stock is out, it hardly ever does
-        // and costs more time than it saves.
+        // With one deal to come, it often cuts, and once the stock is out
+        // too on some deals; with eight and more it seldom does, but then
+        // it cuts away a large part of the deal. Between them it hardly
+        // ever does and costs more time than it saves.
         const int deals = at.stockLeft / 4;
         const int withMoves =
-            deals == 1 || deals >= 8
+            deals <= 1 || deals >= 8
                 ? std::min(48, at.score() + MostThrownOutWithMoves(at, best - at.score()))
                 : 48;
         if (withMoves <= best || best < 47)

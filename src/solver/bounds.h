@@ -26,7 +26,8 @@ int MostThrownOutWithMoves(const Position &at, int enough);
 int MostEverThrownOut(const Position &at);
 
 // A bound on the score: 48 less the cards that can never be thrown out, or 47
-// when the aces cannot all be moved out of the way.
+// when the aces, or the cards that lie above all their beaters, cannot all be
+// moved out of the way.
 int ScoreBoundByStuckCards(const Position &at);
 
 } // namespace solver

@@ -77,8 +77,14 @@ inline Game midGame(unsigned seed, int dealsLeft)
 // A position of a few cards: the four aces and some others, none to three in
 // a column, and `dealsLeft` deals in the stock; the cards left out count as
 // thrown out. Columns start empty here far more often than in a dealt game.
+// With none left, the position of one left just after its deal.
 inline Game fewCards(unsigned seed, int dealsLeft)
 {
+    if (dealsLeft == 0) {
+        Game game = fewCards(seed, 1);
+        Apply(game, {Action::Deal, 0});
+        return game;
+    }
     std::mt19937 rng(seed);
     std::vector<int> others;
     for (int code = 4; code < 52; ++code)

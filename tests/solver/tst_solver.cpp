@@ -212,6 +212,7 @@ void TestSolver::cardsDealtLastCapTheScore()
     game.Score = 52 - 9; // the cards left out count as thrown out
 
     QCOMPARE(plainBest(game), best);
+    QVERIFY(solver::ScoreBoundByStuckCards(solver::Position(game)) >= best);
     const Verdict verdict = Solve(game, 1'000'000);
     QCOMPARE(verdict.outcome, best == 48 ? Verdict::Won : Verdict::Lost);
     QCOMPARE(verdict.lowest, best);
@@ -311,6 +312,11 @@ void TestSolver::rulesEasyToGetWrong_data()
     // Aces left there are never thrown out either, and do not stand in the way.
     QTest::newRow("aces left in a stock too short") << "2C|AC|AS|-"
                                                     << "AD AH" << 48;
+    // The five of clubs has its only beater left below it and must be moved,
+    // but the four of clubs it beats goes first and leaves the column it
+    // needs: a bound that held the four to its column would rule the win out.
+    QTest::newRow("a card beaten by one that must move goes first") << "AC 5C|4C|AD|AH AS"
+                                                                    << "" << 48;
 }
 
 void TestSolver::rulesEasyToGetWrong()
@@ -326,6 +332,7 @@ void TestSolver::rulesEasyToGetWrong()
     game.Score = 52 - cards; // the cards left out count as thrown out
 
     QCOMPARE(plainBest(game), best);
+    QVERIFY(solver::ScoreBoundByStuckCards(solver::Position(game)) >= best);
     const Verdict verdict = Solve(game, 1'000'000);
     QCOMPARE(verdict.outcome, best == 48 ? Verdict::Won : Verdict::Lost);
     QCOMPARE(verdict.lowest, best);
@@ -612,8 +619,11 @@ void TestSolver::boundsNeverCutTheBest_data()
     QTest::addColumn<int>("dealsLeft");
     QTest::addColumn<int>("deals");
     QTest::addColumn<bool>("few");
+    // The bound that allows for moves is asked once the stock is out too
+    QTest::newRow("stock out") << 0 << 300 << false;
     QTest::newRow("last deal") << 1 << 150 << false;
     QTest::newRow("three deals left") << 3 << 60 << false;
+    QTest::newRow("a few cards, stock out") << 0 << 2000 << true;
     QTest::newRow("a few cards, last deal") << 1 << 1000 << true;
     QTest::newRow("a few cards, two deals left") << 2 << 300 << true;
 }
