@@ -3,83 +3,121 @@
 
 #include <QPromise>
 #include <QThread>
+#include <QThreadPool>
 #include <QtConcurrentRun>
 
-#include <atomic>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #if defined(__linux__)
 #include <pthread.h>
 #include <sched.h>
 #endif
 
-namespace {
-
-// While it lives, the thread it was made on runs at the system's lowest
-// priority (on Linux, only when no other work wants the processor); then it
-// goes back to the priority it had, as the pool's threads are shared.
-class LowestPriority
+// The priority of work done in spare time: the system's lowest while it runs
+// (on Linux, only when no other work wants the processor), and the thread's
+// own again at its end or as soon as the player waits for it: on a machine
+// whose every core is busy, the lowest priority would starve it. Set from the
+// window's thread, since the worker itself, starved, would only notice late.
+// An ordinary user's thread may not leave the lowest priority (the system
+// refuses without the right to raise priorities), so such work runs on a
+// thread of its own, which ends with it; and a search the player waits for
+// then goes on in spare time, at full speed on any free core.
+class SpareTime
 {
 public:
-    LowestPriority()
+    // On the worker's thread, as the work begins and as it ends.
+    void begin()
     {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        if (m_waited)
+            return;
 #if defined(__linux__)
-        m_saved = pthread_getschedparam(pthread_self(), &m_policy, &m_param) == 0;
+        m_thread = pthread_self();
+        if (pthread_getschedparam(m_thread, &m_policy, &m_param) != 0)
+            return;
         const sched_param idle{};
-        if (m_saved)
-            pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+        pthread_setschedparam(m_thread, SCHED_IDLE, &idle);
 #else
-        QThread::currentThread()->setPriority(QThread::IdlePriority);
+        m_thread = QThread::currentThread();
+        m_thread->setPriority(QThread::IdlePriority);
 #endif
+        m_running = true;
     }
-    ~LowestPriority()
+    void end()
     {
-#if defined(__linux__)
-        if (m_saved)
-            pthread_setschedparam(pthread_self(), m_policy, &m_param);
-#else
-        QThread::currentThread()->setPriority(QThread::NormalPriority);
-#endif
+        const std::lock_guard<std::mutex> hold(m_lock);
+        restore();
     }
-    LowestPriority(const LowestPriority &) = delete;
-    LowestPriority &operator=(const LowestPriority &) = delete;
+    // From the window's thread: the player waits for the work now.
+    void waitedFor()
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_waited = true;
+        restore();
+    }
 
 private:
+    void restore() // m_lock held
+    {
+        if (!m_running)
+            return;
+        m_running = false;
 #if defined(__linux__)
-    bool m_saved = false;
+        pthread_setschedparam(m_thread, m_policy, &m_param);
+#else
+        m_thread->setPriority(QThread::NormalPriority);
+#endif
+    }
+
+    std::mutex m_lock;
+    bool m_running = false; // at the lowest priority now
+    bool m_waited = false;
+#if defined(__linux__)
+    pthread_t m_thread{};
     int m_policy = 0;
     sched_param m_param{};
+#else
+    QThread *m_thread = nullptr;
 #endif
 };
+
+namespace {
 
 // `work(keepGoing)` on a thread of the pool; its result comes back through
 // the future, or `failed` should it throw (the position set failing to grow
 // throws std::bad_alloc, say): an exception let out would leave the future
 // cancelled, and the window would never hear of it. Once the future is
-// cancelled, keepGoing answers false.
-// `waited`: the work starts at the lowest priority and goes back to the
-// thread's own once `*waited` is set (a player waits for it); none: at the
-// thread's own priority throughout.
+// cancelled, keepGoing answers false. With `spare`, the work is done in
+// spare time.
 template <typename T, typename Work>
-QFuture<T> runOnPool(Work work, T failed, std::shared_ptr<std::atomic<bool>> waited = {})
+QFuture<T> runOnPool(QThreadPool *pool, Work work, T failed, std::shared_ptr<SpareTime> spare = {})
 {
-    return QtConcurrent::run([work = std::move(work), failed, waited](QPromise<T> &promise) {
-        std::optional<LowestPriority> priority;
-        if (waited && !*waited)
-            priority.emplace();
-        const std::function<bool()> keepGoing = [&promise, &priority, &waited] {
-            if (priority && *waited)
-                priority.reset();
-            return !promise.isCanceled();
-        };
-        try {
-            promise.addResult(work(keepGoing));
-        } catch (...) {
+    return QtConcurrent::run(pool, [work = std::move(work), failed, spare](QPromise<T> &promise) {
+        const std::function<bool()> keepGoing = [&promise] { return !promise.isCanceled(); };
+        auto run = [&] {
             try {
-                promise.addResult(failed);
-            } catch (...) { // the watcher finds no result
+                promise.addResult(work(keepGoing));
+            } catch (...) {
+                try {
+                    promise.addResult(failed);
+                } catch (...) { // the watcher finds no result
+                }
             }
+        };
+        if (!spare) {
+            run();
+            return;
         }
+        // Spare time on a thread of its own, which ends with the work: the
+        // pool's thread waits for it at its own priority.
+        std::thread own([&] {
+            spare->begin();
+            run();
+            spare->end();
+        });
+        own.join();
     });
 }
 
@@ -201,6 +239,7 @@ void DealAnalysis::gameChanged(const Game &game)
     m_checked = true;
     m_over.future().cancel(); // a check of an earlier position
     m_over.setFuture(runOnPool<bool>(
+        QThreadPool::globalInstance(),
         [now = m_told, solve = m_solve](const std::function<bool()> &keepGoing) {
             const Verdict v = solve(now, Budget, keepGoing);
             return keepGoing() && v.outcome != Verdict::Unsettled && v.highest <= now.Score;
@@ -217,14 +256,15 @@ void DealAnalysis::gameOver()
     }
     if (!m_searching) // stopped since the deal
         solveFirst();
-    *m_waited = true; // the player waits for it now: no longer only spare time
+    if (m_spare)
+        m_spare->waitedFor(); // no longer only spare time
     setState(State::Working);
 }
 
 void DealAnalysis::solveFirst()
 {
     m_searching = true;
-    m_waited = std::make_shared<std::atomic<bool>>(false);
+    m_spare = std::make_shared<SpareTime>();
     Solver solve = m_solve;
     if (m_ownSolver) {
         solve = [cap = m_memoryCap](const Game &game, std::uint64_t,
@@ -233,10 +273,11 @@ void DealAnalysis::solveFirst()
         };
     }
     m_solving.setFuture(runOnPool<std::optional<Verdict>>(
+        QThreadPool::globalInstance(),
         [first = m_first, solve = std::move(solve)](const std::function<bool()> &keepGoing) {
             return std::optional<Verdict>(solve(first, Budget, keepGoing));
         },
-        std::nullopt, m_waited));
+        std::nullopt, m_spare));
     keep(m_solving.future());
 }
 

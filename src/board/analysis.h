@@ -15,10 +15,11 @@
 #include <QList>
 #include <QObject>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
+
+class SpareTime;
 
 class DealAnalysis : public QObject
 {
@@ -96,9 +97,7 @@ private:
     QFutureWatcher<bool> m_over;                      // whether the game can go no further
     QFutureWatcher<std::optional<Verdict>> m_solving; // the first position; none if it failed
     QList<QFuture<void>> m_work;                      // all it started, still running or not
-    // Set once the game is over while the first position is still searched:
-    // the search then goes on at its thread's own priority.
-    std::shared_ptr<std::atomic<bool>> m_waited = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<SpareTime> m_spare;               // the priority of the first position's search
     State m_state = State::None;
     bool m_searching = false; // the first position is being solved
     bool m_solved = false;    // m_verdict is the first position's

@@ -30,7 +30,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include <thread>
+
 #if defined(__linux__)
+#include <pthread.h>
 #include <sched.h>
 #endif
 
@@ -1848,24 +1851,46 @@ void TestMainWindow::analysisStartsAtTheDeal()
     QCOMPARE(firstSearches->load(), 1);
 }
 
+#if defined(__linux__)
+namespace {
+// Whether a thread of this process may leave the lowest priority: not
+// without the right to raise priorities, as for most ordinary users.
+bool mayLeaveTheLowestPriority()
+{
+    bool may = false;
+    std::thread probe([&may] {
+        const sched_param zero{};
+        pthread_setschedparam(pthread_self(), SCHED_IDLE, &zero);
+        may = pthread_setschedparam(pthread_self(), SCHED_OTHER, &zero) == 0;
+    });
+    probe.join();
+    return may;
+}
+
+} // namespace
+#endif
+
 // A search still at work when the game is over is what the player waits
-// for: it leaves the lowest priority, which a busy machine would starve.
+// for: it leaves the lowest priority, which a busy machine would starve,
+// where the system lets it; where not, the answer still comes.
 void TestMainWindow::analysisWaitedForIsNoLongerLowest()
 {
 #if defined(__linux__)
     auto startedLowest = std::make_shared<std::atomic<bool>>(false);
     auto raised = std::make_shared<std::atomic<bool>>(false);
+    auto go = std::make_shared<std::atomic<bool>>(false);
     auto watched = [=](const Game &game, std::uint64_t budget,
                        const std::function<bool()> &keepGoing) {
-        if (!game.Stock.empty()) { // the first position: at work until raised
+        if (!game.Stock.empty()) { // the first position: at work until let go
             *startedLowest = sched_getscheduler(0) == SCHED_IDLE;
-            while (keepGoing() && !*raised) {
+            while (keepGoing() && !*go) {
                 *raised = sched_getscheduler(0) != SCHED_IDLE;
                 QThread::msleep(1);
             }
         }
         return Solve(game, budget, keepGoing);
     };
+    const bool may = mayLeaveTheLowestPriority();
     SeedRandom(6); // lost with 38
     Game first;
     first.NewGame();
@@ -1880,7 +1905,9 @@ void TestMainWindow::analysisWaitedForIsNoLongerLowest()
     fillPack(over);
     over.ThrowOut(2);
     analysis.gameChanged(over);
-    QTRY_VERIFY(raised->load());
+    if (may)
+        QTRY_VERIFY(raised->load());
+    *go = true;
     QTRY_COMPARE(analysis.state(), DealAnalysis::State::Done);
     QCOMPARE(analysis.verdict().lowest, 38);
     QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
