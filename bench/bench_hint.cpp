@@ -9,6 +9,7 @@
 #include "game.h"
 #include "hint.h"
 #include "players.h"
+#include "smallsearch.h"
 
 #include <algorithm>
 #include <chrono>
@@ -75,23 +76,12 @@ int main(int argc, char *argv[])
     report("hint, the stock out", hintOut);
     report("expert's choice, same", expert);
     // Just after the last deal, played to there by throwing out whatever can
-    // be thrown out and otherwise moving or dealing at random: more left to
-    // do once the stock is out than the sensible player leaves.
+    // be thrown out and otherwise moving or dealing at random (the solver
+    // tests' positions): more left to do once the stock is out than the
+    // sensible player leaves.
     std::vector<double> lastDeal;
     for (std::uint32_t seed = 1; seed <= 2000; ++seed) {
-        SeedRandom(seed);
-        Game game;
-        game.NewGame();
-        std::mt19937 rng(seed);
-        while (!game.Stock.empty()) {
-            const Actions actions = LegalActions(game);
-            const Action *chosen = &actions.list[rng() % unsigned(actions.count)];
-            for (const Action &a : actions) {
-                if (a.kind == Action::Discard)
-                    chosen = &a;
-            }
-            Apply(game, *chosen);
-        }
+        const Game game = midGame(seed, 0);
         const auto t = Clock::now();
         HintFor(game);
         lastDeal.push_back(secondsSince(t));

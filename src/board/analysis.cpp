@@ -121,12 +121,6 @@ QFuture<T> runOnPool(QThreadPool *pool, Work work, T failed, std::shared_ptr<Spa
     });
 }
 
-bool samePiles(const Game &a, const Game &b)
-{
-    return a.Stock == b.Stock && a.Column1 == b.Column1 && a.Column2 == b.Column2 &&
-           a.Column3 == b.Column3 && a.Column4 == b.Column4 && a.Discards == b.Discards;
-}
-
 // A count of positions in millions, as "3" or "2,4".
 QString millions(std::uint64_t positions)
 {
@@ -229,7 +223,7 @@ void DealAnalysis::setKnownVerdict(const Verdict &verdict)
 void DealAnalysis::gameChanged(const Game &game)
 {
     // nothing to check while a deal is still to come, or for the same piles
-    if (game.Stock.size() >= 4 || (m_checked && samePiles(game, m_told)))
+    if (game.Stock.size() >= 4 || (m_checked && SamePiles(game, m_told)))
         return;
     // A card taken back can be thrown out again: the game is open at once.
     if (m_checked && game.Score < m_told.Score)

@@ -6,12 +6,6 @@
 #include <QPromise>
 #include <QtConcurrentRun>
 
-bool SamePiles(const Game &a, const Game &b)
-{
-    return a.Stock == b.Stock && a.Column1 == b.Column1 && a.Column2 == b.Column2 &&
-           a.Column3 == b.Column3 && a.Column4 == b.Column4 && a.Discards == b.Discards;
-}
-
 HintWorker::HintWorker(Finder finder, QObject *parent)
     : QObject(parent),
       m_find(finder ? std::move(finder) : [](const Game &game, const std::function<bool()> &go) {

@@ -50,6 +50,3 @@ private:
     QFutureWatcher<std::optional<Action>> m_watcher;
     QList<QFuture<void>> m_work; // all it started, still running or not
 };
-
-// The same piles, so the same position.
-bool SamePiles(const Game &a, const Game &b);

@@ -174,3 +174,9 @@ void Game::drawBoard()
     for (int k = 4; k >= 1; --k)
         view().drawColumn(k);
 }
+
+bool SamePiles(const Game &a, const Game &b)
+{
+    return a.Stock == b.Stock && a.Column1 == b.Column1 && a.Column2 == b.Column2 &&
+           a.Column3 == b.Column3 && a.Column4 == b.Column4 && a.Discards == b.Discards;
+}

@@ -85,3 +85,6 @@ private:
     GameView *m_view;          // nobody listens when null
     std::vector<Step> m_steps; // since the last deal
 };
+
+// The same cards in the same places, so the same position.
+bool SamePiles(const Game &a, const Game &b);

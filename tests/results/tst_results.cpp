@@ -486,14 +486,7 @@ void TestResults::unreadableFileIsNeverOverwritten()
 
 void TestResults::fullDiskKeepsOldFile()
 {
-    const QString full = qEnvironmentVariable("TARVIK_FULL_DIR");
-    if (full.isEmpty()) {
-        // The wrapper says so where this user can have no filesystem to fill.
-        const QByteArray why = qgetenv("TARVIK_NO_FULL_DIR");
-        if (!why.isEmpty())
-            QSKIP(why.constData());
-        QFAIL("TARVIK_FULL_DIR is not set: start this test through run-unprivileged.sh");
-    }
+    REQUIRE_FULL_DIR(full);
     const QString file = QDir(full).filePath("Tarvik.tvk");
     writeAll(file, "010 = Ala\r\n");
     TForm2 window;

@@ -336,13 +336,7 @@ void TestStatistics::readOnlyFolderGivesOneBox()
 
 void TestStatistics::fullDiskLeavesTheHistoryWhole()
 {
-    const QString full = qEnvironmentVariable("TARVIK_FULL_DIR");
-    if (full.isEmpty()) {
-        const QByteArray why = qgetenv("TARVIK_NO_FULL_DIR");
-        if (!why.isEmpty())
-            QSKIP(why.constData());
-        QFAIL("TARVIK_FULL_DIR is not set: start this test through run-unprivileged.sh");
-    }
+    REQUIRE_FULL_DIR(full);
     const QString file = QDir(full).filePath("Tarvik.history");
     writeAll(file, linesOf({game(12)}));
     QFile filler(QDir(full).filePath("filler"));
